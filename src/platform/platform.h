@@ -1,0 +1,78 @@
+// The Linux layer in place of the MS-DOS file, process and signal services and the PC
+// keyboard: the only place that calls the operating system directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <setjmp.h>
+
+namespace morak {
+
+// ---- Files -------------------------------------------------------------------------------
+// Handles are small non-negative integers; -1 means failure. A text-mode handle drops every
+// CR and stops at Ctrl-Z when reading, and writes CR LF for each "\n"; an untranslated
+// handle is byte-exact.
+enum OpenMode {
+    OPEN_READ      = 1,  // read only
+    OPEN_WRITE     = 2,  // write only, truncate or create (mode 0666 & umask)
+    OPEN_APPEND    = 3,  // write only, at the end, create if missing
+    OPEN_READWRITE = 4,  // read and write, existing file
+};
+int  file_open(const char* name, OpenMode mode, bool text);   // -1 on failure
+int  file_create_exclusive(const char* name, bool text);      // O_CREAT|O_EXCL, mode 0600; -1 if it exists
+long file_read(int fd, void* buffer, std::size_t count);      // bytes read, 0 at end, -1 on error
+long file_write(int fd, const void* data, std::size_t count); // bytes written (before translation), -1 on error
+long file_seek(int fd, long offset, int whence);              // whence 0 start, 1 current, 2 end; -1 on error
+int  file_close(int fd);
+int  file_sync(int fd);                                       // force the data to disk
+int  file_delete(const char* name);                           // 0 on success
+bool file_exists(const char* name);                           // access test: the name exists
+bool file_readable(const char* name);
+bool file_is_regular(const char* name);                       // status: a regular file
+bool file_is_directory(const char* name);
+bool file_is_writable(const char* name);                      // status: write permission
+long file_size(const char* name);                             // -1 when it cannot be read
+bool current_directory(char* out, std::size_t size);
+int  change_directory(const char* name);                      // 0 on success
+
+// ---- Processes and environment -------------------------------------------------------------
+const char* env_get(const char* name);                        // null when unset
+int  process_id();                                            // for unique temp names
+bool process_alive(int pid);                                  // a process of that number exists
+const char* executable_directory();                           // directory of the running program, or ""
+void add_to_path(const char* dir);                            // append a directory to PATH
+int  run_program(const char* shell, const char* command);     // shell -c command; exit status or -1
+int  dup_handle(int fd);
+int  dup2_handle(int from, int to);
+[[noreturn]] void process_exit(int status);
+
+// ---- Paths ---------------------------------------------------------------------------------
+constexpr char PATH_SEPARATOR = '/';
+bool ends_in_separator(const char* name);                     // ends in ':', '/' or '\'
+void path_join(char* out, std::size_t size, const char* dir, const char* name);
+bool is_absolute_path(const char* name);                      // '/', '\', or ':' as second char
+
+// ---- Signals and non-local return ----------------------------------------------------------
+using SignalHandler = void (*)(int);
+void signal_install(int signum, SignalHandler handler);       // handler null: ignore the signal
+void signal_default(int signum);
+// A saved execution context: save_context(ctx) returns 0 when saving and the value given
+// to restore_context when control comes back (a macro: it must run in the caller's frame).
+using ExecutionContext = sigjmp_buf;
+#define save_context(ctx) sigsetjmp(ctx, 1)
+[[noreturn]] void restore_context(ExecutionContext& ctx, int value);
+// The signal numbers the editor names, as on the PC.
+constexpr int SIG_INTERRUPT = 2, SIG_ILLEGAL = 4, SIG_SEGV = 11, SIG_TERMINATE = 15, SIG_HANGUP = 1;
+
+// ---- Console (the terminal on standard input and output) -----------------------------------
+bool console_is_terminal();                                   // standard input is a terminal
+void console_raw(bool on);                                    // raw keyboard; Ctrl-C still interrupts
+bool console_size(int* rows, int* columns);                   // false when unknown
+long console_write(const char* data, std::size_t count);      // to standard output, all of it
+long clock_hundredths();                                      // time of day in 1/100 s
+// Reads one key in PC form into buffer (room >= 2): returns 1 for a byte, 2 for "#" and a
+// scan code, 0 when the time-out (tenths of a second, 0 = wait for ever) passed first, and
+// -1 at end of input.
+int  console_read_key(char* buffer, int room, int timeout_tenths);
+
+}  // namespace morak
