@@ -1,6 +1,8 @@
 // The ex command table: every ex command with its code, handler and flags, in lookup order.
 #pragma once
 
+#include <cstdint>
+
 #include "store/lines.h"
 
 namespace morak {
@@ -8,5 +10,40 @@ namespace morak {
 // Every ex command handler: first and last address, command code, bang flag (1 after "!"),
 // and the modifiable argument text (never null).
 using ex_handler = void (*)(Mark from, Mark to, int code, int bang, char* argument);
+
+// Flag bits of a table entry: which addresses, arguments and defaults a command accepts.
+enum : std::uint16_t {
+    EXF_ADDR            = 0x0001,  // accepts a first address
+    EXF_RANGE           = 0x0002,  // accepts a second address
+    EXF_BANG            = 0x0004,  // "!" after the name sets the bang flag
+    EXF_ARGS            = 0x0008,  // accepts argument text
+    EXF_FILES           = 0x0010,  // the argument names files: "%", "#", "\@" and patterns expand
+    EXF_ONE_WORD        = 0x0020,  // the argument must not hold blanks
+    EXF_ALL_DEFAULT     = 0x0040,  // no address typed: the whole text
+    EXF_NONE_DEFAULT    = 0x0080,  // no address typed: both addresses 0
+    EXF_NO_DEFAULT_FILE = 0x0100,  // an empty file argument stays empty
+    EXF_STARTUP_OK      = 0x0200,  // allowed while the text holds no lines; exempt from address 0
+    EXF_NEW_LINE        = 0x0400,  // in visual mode the output starts below the ":" line
+    EXF_PLUS_CMD        = 0x0800,  // a "+command" word may precede the file name
+    EXF_ZERO_OK         = 0x1000,  // address 0 is allowed
+    EXF_NO_BAR          = 0x2000,  // "|" does not end the command
+    EXF_UNSAFE          = 0x4000,  // refused while "safer" is set
+    EXF_AUTOPRINT       = 0x8000,  // the ex loop may print the cursor line afterwards
+};
+
+// One command: its full name (null in the terminating entry), code, handler and flags.
+struct ExCommand {
+    const char*   name;     // full name, matched case-sensitively; null ends the table
+    std::int16_t  code;     // passed to the handler; tells apart commands that share it
+    ex_handler    handler;  // carries the command out
+    std::uint16_t flags;    // EXF_* bits
+};
+
+constexpr int EX_COMMAND_COUNT = 65;                            // entries before the terminator
+extern const ExCommand ex_command_table[EX_COMMAND_COUNT + 1];  // ends with a null name
+
+// The first entry whose name agrees with the typed name over the shorter of the two lengths
+// (so the empty name finds "print"); null when none does.
+const ExCommand* lookup_ex_command(const char* name, int length);
 
 }  // namespace morak

@@ -2,7 +2,29 @@
 // the Part that owns its behaviour; the table ties each variable to its name and rules.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
+#include "store/lines.h"
+
 namespace morak {
+
+// Flag bits of an option entry.
+enum : unsigned char {
+    OPT_SET          = 0x01,  // set (or marked so from the start): shown by set, written by mkexrc
+    OPT_CAN_SET      = 0x02,  // set may change it
+    OPT_STARTUP_ONLY = 0x04,  // only while no text is loaded (start-up scripts)
+    OPT_NOT_SAVED    = 0x08,  // never written by mkexrc
+    OPT_REDRAW       = 0x20,  // changing it redraws the whole screen
+    OPT_UNSAFE       = 0x40,  // rejected while safer is set
+};
+
+// Value types of an option entry.
+enum : unsigned char {
+    OPT_BOOLEAN = 0,  // one byte, 0 or 1
+    OPT_NUMBER  = 1,  // a NumberOption
+    OPT_STRING  = 2,  // a NUL-terminated buffer of `capacity` bytes
+};
 
 // A number option: the value and its limits, all unsigned bytes.
 struct NumberOption {
@@ -78,5 +100,37 @@ extern NumberOption opt_window;
 extern NumberOption opt_wrapmargin;
 extern unsigned char opt_wrapscan;
 extern unsigned char opt_writeany;
+
+// One row of the option table; the table ends with a row whose name is null.
+struct OptionEntry {
+    const char*    name;          // full option name
+    const char*    abbreviation;  // short name, accepted wherever the name is
+    unsigned char  type;          // OPT_BOOLEAN, OPT_NUMBER or OPT_STRING
+    unsigned char  flags;         // OPT_* bits; OPT_SET and OPT_CAN_SET change at run time
+    void*          value;         // the option's variable
+    unsigned short capacity;      // buffer size of a string option; 0 for the others
+};
+
+constexpr int OPTION_COUNT = 66;                   // rows before the terminator
+extern OptionEntry   option_table[OPTION_COUNT + 1];
+extern std::int16_t  condition_flag;               // result of the last if / and / or
+
+// Environment-derived defaults; called once at start-up after the terminal is set up.
+void  init_options();
+// The display of "set" (only options marked set) and "set all".
+void  show_options(bool all);
+// Apply a set argument; the text is modified in place while it is parsed.
+void  set_options(char* text);
+// Write the "set" lines of mkexrc to an open text-mode file.
+void  save_options(int fd);
+// Evaluate one operand of a condition into out (NUL-terminated, at most room bytes with the
+// NUL); returns the rest of the text, or null after an error.
+char* eval_operand(char* text, char* out, std::size_t room = 2048);
+// The entry whose name or abbreviation is `name`, or null.
+OptionEntry* find_option(const char* name);
+
+void cmd_set(Mark from, Mark to, int code, int bang, char* argument);   // set
+void cmd_if(Mark from, Mark to, int code, int bang, char* argument);    // if and or
+void cmd_then(Mark from, Mark to, int code, int bang, char* argument);  // then else
 
 }  // namespace morak

@@ -74,5 +74,14 @@ long clock_hundredths();                                      // time of day in 
 // scan code, 0 when the time-out (tenths of a second, 0 = wait for ever) passed first, and
 // -1 at end of input.
 int  console_read_key(char* buffer, int room, int timeout_tenths);
+// A routine that writes out buffered screen output; it runs before every wait for a key,
+// before a child program starts and at exit.
+void console_set_flush_hook(void (*flush)());
+
+// ---- PC keyboard decoding (pure, so that it can be tested without a terminal) --------------
+// Decodes the key at the front of bytes[0..count): stores 1 or 2 bytes in out (a byte, or '#'
+// and a PC scan code), sets *produced and returns the number of input bytes used. Returns 0
+// when the bytes are the start of a longer sequence and more may come (never when final).
+int decode_key(const unsigned char* bytes, int count, bool final, char out[2], int* produced);
 
 }  // namespace morak

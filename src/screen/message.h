@@ -2,8 +2,42 @@
 // mode indicator and ruler, and the ex-line editor on the bottom row.
 #pragma once
 
+#include <cstdint>
+
 namespace morak {
 
+// What the mode indicator was last drawn for; it is drawn again only when one of these changes.
+struct StatusMemory {
+    int          context    = 0;  // key context of the last drawing
+    std::int32_t top_line   = 0;  // window top at that time
+    int          left_col   = 0;  // horizontal scroll at that time
+    std::int32_t line_count = 0;  // number of text lines at that time
+};
+
+constexpr int MESSAGE_SIZE = 80;  // message_text: 79 bytes of text and a NUL
+
+extern char          message_text[MESSAGE_SIZE];  // the latest formatted message
+extern unsigned char message_pending;             // message_text waits to be drawn (visual mode)
+extern unsigned char ex_output_started;           // a LF of output has moved the screen up
+extern StatusMemory  status_memory;               // what the mode indicator shows now
+
+// printf-like. Visual mode: remembered until the next key read (an older pending message is
+// shown first with "[More...]"); any other mode: written at once as one line of output.
 void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Draw the pending message in standout on the bottom row; 1 when one was drawn, else 0.
+int  show_pending_message();
+// Draw a pending message and end its row (before leaving visual mode).
+void finish_message();
+// The step after every line of ex output and listings: notes scrolling, flushes, and in
+// ex mode with "more" drops the pending message.
+void line_output_done();
+// Flash or beep as the options say, and discard every key waiting in the key queue.
+void ring_bell();
+// Before each wait for the keyboard: cursor shape, mode indicator, ruler.
+void show_status(int context);
+// Edit one line on the bottom row after the prompt character (0: none). Returns the number
+// of bytes stored in buffer (NUL-terminated), 0 for an empty line, -1 when cancelled
+// (^D, or BS or ^W on an empty line).
+int  read_ex_line(int prompt, char* buffer, int size);
 
 }  // namespace morak

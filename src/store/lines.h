@@ -9,4 +9,55 @@ namespace morak {
 // A text position: line number × 2048 + byte offset within the line; 0 means no position.
 using Mark = std::int32_t;
 
+constexpr Mark MARK_LINE   = 2048;  // one line in Mark units
+constexpr Mark OFFSET_MASK = 2047;  // the offset bits of a Mark
+constexpr Mark END_OF_LINE = 2047;  // offset a movement returns for "the end of that line"
+
+constexpr std::int32_t mark_line(Mark m)   { return m / MARK_LINE; }
+constexpr int          mark_offset(Mark m) { return m & OFFSET_MASK; }
+constexpr Mark         line_start(Mark m)  { return m & ~OFFSET_MASK; }
+constexpr Mark         make_mark(std::int32_t line, int offset) { return line * MARK_LINE + offset; }
+
+// Character-class bits.
+constexpr unsigned char CHAR_UPPER   = 0x01;  // "A"-"Z" and the second byte of each flipcase pair
+constexpr unsigned char CHAR_LOWER   = 0x02;  // "a"-"z" and the first byte of each flipcase pair
+constexpr unsigned char CHAR_BLANK   = 0x04;  // space, tab, newline, carriage return, form feed
+constexpr unsigned char CHAR_DIGIT   = 0x08;  // "0"-"9"
+constexpr unsigned char CHAR_WORD    = 0x10;  // letters, digits and "_"
+constexpr unsigned char CHAR_CONTROL = 0x20;  // 0x00-0x1F, 0x7F, 0xFF
+
+extern Mark          cursor;                 // the current position in the text
+extern char          line_buffer[2048];      // shared copy of one line, NUL-terminated, no "\n"
+extern char*         current_text;           // text of line current_number (the line buffer)
+extern int           current_length;         // bytes in current_text
+extern std::int32_t  current_number;         // line held by current_text; 0 = none
+extern unsigned char char_class[256];        // CHAR_* bits of every byte value
+extern unsigned char to_lower[256];          // each upper-case letter to its lower-case partner
+extern unsigned char to_upper[256];          // each lower-case letter to its upper-case partner
+
+inline bool is_upper(int c)   { return char_class[c & 0xFF] & CHAR_UPPER; }
+inline bool is_lower(int c)   { return char_class[c & 0xFF] & CHAR_LOWER; }
+inline bool is_blank(int c)   { return char_class[c & 0xFF] & CHAR_BLANK; }
+inline bool is_digit(int c)   { return char_class[c & 0xFF] & CHAR_DIGIT; }
+inline bool is_word(int c)    { return char_class[c & 0xFF] & CHAR_WORD; }
+inline bool is_control(int c) { return char_class[c & 0xFF] & CHAR_CONTROL; }
+
+// Text of line n (1 <= n <= line_count), valid until the next fetch_line or fetch_current.
+char* fetch_line(std::int32_t n);
+// Make line n the current line (current_text, current_length, current_number).
+void  fetch_current(std::int32_t n);
+// Rebuild the class and case tables; `pairs` is the flipcase value (lower, upper byte pairs).
+void  build_char_classes(const char* pairs);
+// 0: byte i of text is a one-byte character (or out of range); 1: first byte of a two-byte
+// character; 2: its second byte.
+int   byte_kind(const char* text, int i);
+// Characters of m's line that start before m's offset.
+int   char_index(Mark m);
+// Bytes covered by `count` characters starting at m.
+int   char_bytes(Mark m, int count);
+// Bytes to move left from m to go back `count` characters, never past the line's start.
+int   back_bytes(Mark m, int count);
+// Characters of text that end at or before byte i.
+int   chars_through(const char* text, int i);
+
 }  // namespace morak

@@ -1,0 +1,349 @@
+// Cut buffers: records of the temp-file blocks that hold yanked or deleted text, the puts
+// that insert it again, and the learn buffer of recorded keys.
+#include "cut/cut.h"
+
+#include <cstring>
+#include <utility>
+
+#include "main/entry.h"
+#include "platform/platform.h"
+#include "screen/message.h"
+#include "store/blocks.h"
+#include "store/files.h"
+#include "store/modify.h"
+#include "store/preserve.h"
+#include "store/undo.h"
+#include "visual/loop.h"
+
+namespace morak {
+
+CutBuffer cut_buffers[CUT_BUFFERS];  // "1"-"9", "a"-"z", "."
+int       cut_name;                  // buffer for the next cut or put; 0 = unnamed
+int       last_cut_name;             // last name cut or put, other than "."
+int       learn_name;                // buffer being recorded into; 0 = none
+int       learn_target;              // buffer the collected keys belong to; 0 = none
+char      learn_keys[2048];          // the collected keys
+int       learn_length;              // collected keys
+
+namespace {
+
+constexpr int NUMBERED = 0;   // index of "1"
+constexpr int NAMED    = 9;   // index of "a"
+constexpr int DOT      = 35;  // index of "."
+constexpr int LEARN_FULL = 2046;  // keys after which recording stops
+
+// TEMPORARY until the visual loop publishes its "." replay flag.
+constexpr bool dot_repeat = false;
+
+// The record a name selects, or null.
+CutBuffer* buffer_for(int c) {
+    if (c >= '1' && c <= '9') return &cut_buffers[NUMBERED + c - '1'];
+    if (c >= 'a' && c <= 'z') return &cut_buffers[NAMED + c - 'a'];
+    if (c >= 'A' && c <= 'Z') return &cut_buffers[NAMED + c - 'A'];
+    if (c == '.') return &cut_buffers[DOT];
+    return nullptr;
+}
+
+void empty_buffer(CutBuffer& buffer) {
+    if (buffer.nblocks <= 0) return;
+    buffer.nblocks = 0;
+    std::vector<std::uint16_t>().swap(buffer.blocks);
+    release_temp(buffer.temp_id);
+}
+
+// Read block k of a buffer into out (2048 bytes and a NUL), from whichever temp file holds it.
+void read_buffer_block(const CutBuffer& buffer, int k, char* out) {
+    int fd = temp_fd;
+    bool other = buffer.temp_id != temp_number || temp_fd < 0;
+    if (other) {
+        char name[TEMP_NAME_SIZE];
+        build_temp_name(name, sizeof name, buffer.temp_id);
+        fd = file_open(name, OPEN_READ, false);
+    }
+    long got = 0;
+    long offset = static_cast<long>(buffer.blocks[k]) * BLOCK_SIZE;
+    if (fd >= 0 && file_seek(fd, offset, 0) == offset) {
+        while (got < BLOCK_SIZE) {
+            long n = file_read(fd, out + got, BLOCK_SIZE - got);
+            if (n <= 0) break;
+            got += n;
+        }
+    }
+    std::memset(out + got, 0, BLOCK_SIZE + 1 - got);
+    if (got < BLOCK_SIZE) show_message("Error reading back from tmp file for pasting!");
+    if (other && fd >= 0) file_close(fd);
+}
+
+// The end offset of a buffer's last block: 2047 stands for the end of that block's text.
+int real_end(const CutBuffer& buffer, const char* block) {
+    if (buffer.end != END_OF_LINE) return buffer.end;
+    int len = 0;
+    while (len < END_OF_LINE && block[len] != '\0') len++;
+    return len;
+}
+
+// Byte offset of `m` inside logical block b.
+int offset_in_block(int b, Mark m) {
+    const char* p = block_get(b);
+    std::int32_t skip = mark_line(m) - line_index[b - 1] - 1;
+    int i = 0;
+    while (skip > 0 && i < BLOCK_SIZE && p[i] != '\0')
+        if (p[i++] == '\n') skip--;
+    return i + mark_offset(m);
+}
+
+int block_of(std::int32_t line, int from) {
+    int b = from;
+    while (b < MAX_BLOCKS - 1 && line_index[b] < line) b++;
+    return b;
+}
+
+}  // namespace
+
+void select_cut_buffer(int c) { cut_name = c; }
+
+void cut_text(Mark from, Mark to) {
+    if (from > to) std::swap(from, to);
+    bool line = mark_offset(from) == 0 && mark_offset(to) == 0;
+    if (dot_repeat && cut_name == 0)
+        cut_name = last_cut_name;
+    else if (cut_name != '.')
+        last_cut_name = cut_name;
+
+    CutBuffer* buffer;
+    bool append = false;
+    if (cut_name == 0) {
+        empty_buffer(cut_buffers[NUMBERED + 8]);
+        for (int i = NUMBERED + 8; i > NUMBERED; i--) cut_buffers[i] = std::move(cut_buffers[i - 1]);
+        cut_buffers[NUMBERED] = CutBuffer{};
+        buffer = &cut_buffers[NUMBERED];
+    } else if ((cut_name >= 'a' && cut_name <= 'z') || cut_name == '.') {
+        buffer = buffer_for(cut_name);
+        empty_buffer(*buffer);
+    } else if (cut_name >= 'A' && cut_name <= 'Z') {
+        buffer = buffer_for(cut_name);
+        append = buffer->nblocks > 0;
+        if (!append) empty_buffer(*buffer);
+    } else {
+        show_message("Invalid cut buffer name: \"%c", cut_name);
+        cut_name = last_cut_name = 0;
+        return;
+    }
+
+    // Appending pastes the old text in front of the range, records both, and takes the old
+    // text out again; the text ends as it was, so the file does not count as changed.
+    Mark pasted_end = 0;
+    int saved_changed = text_changed;
+    std::uint16_t saved_flags = file_flags;
+    if (append) {
+        begin_change(0);
+        if (!line && buffer->line_mode) {
+            bool to_moves = mark_offset(to) != 0 || to == from;
+            from = line_start(from);
+            if (to_moves) to = line_start(to) + MARK_LINE;
+            line = true;
+        }
+        marks[MARK_CUT] = to;
+        cut_name = cut_name - 'A' + 'a';
+        Mark end = paste_text(from, 0, 1);
+        if (end == 0) {
+            end_change();
+            return;
+        }
+        pasted_end = end + 1;
+        to = marks[MARK_CUT];
+        empty_buffer(*buffer);
+    }
+
+    cut_name = 0;
+    buffer->temp_id = temp_number;
+    buffer->line_mode = line;
+    if (line) {
+        report_count = mark_line(to) - mark_line(from);
+        report_label = "yanked";
+    }
+    block_sync();
+
+    int first = block_of(mark_line(from), 1);
+    int start = offset_in_block(first, from);
+    int last, offset;
+    if (mark_line(to) > line_count) {
+        last = block_of(line_count, first);
+        const char* p = block_get(last);
+        offset = 0;
+        while (offset < BLOCK_SIZE && p[offset] != '\0') offset++;
+    } else {
+        last = block_of(mark_line(to), first);
+        offset = offset_in_block(last, to);
+    }
+    int count = last - first + (offset > 0 ? 1 : 0);
+    buffer->start = static_cast<std::uint16_t>(start);
+    buffer->end = static_cast<std::uint16_t>(offset == 0 ? END_OF_LINE : offset);
+    buffer->nblocks = static_cast<std::int16_t>(count > 0 ? count : 0);
+    buffer->blocks.assign(block_map + first, block_map + first + buffer->nblocks);
+
+    if (append) {
+        std::int32_t yanked = report_count;
+        delete_text(from, pasted_end);
+        report_count = yanked;
+        report_label = "yanked";
+        end_change();
+        text_changed = saved_changed;
+        file_flags = static_cast<std::uint16_t>((file_flags & ~FILE_MODIFIED) | (saved_flags & FILE_MODIFIED));
+    }
+}
+
+Mark paste_text(Mark at, int after, int want_end) {
+    if (dot_repeat && cut_name == 0) {
+        if (last_cut_name >= '1' && last_cut_name <= '8') last_cut_name++;
+        cut_name = last_cut_name;
+    } else if (cut_name != '.') {
+        last_cut_name = cut_name;
+    }
+    int name = cut_name;
+    CutBuffer* buffer = name == 0 ? &cut_buffers[NUMBERED] : buffer_for(name);
+    if (buffer == nullptr) {
+        show_message("Invalid cut buffer name: \"%c", name);
+        cut_name = 0;
+        return 0;
+    }
+    if (buffer->nblocks <= 0) {
+        if (name != 0)
+            show_message("Cut buffer \"%c is empty", name);
+        else
+            show_message("Cut buffer is empty");
+        cut_name = 0;
+        return 0;
+    }
+    cut_name = 0;
+
+    if (buffer->line_mode) {
+        at = line_start(at);
+        if (after) at += MARK_LINE;
+    } else if (after) {
+        fetch_current(mark_line(at));
+        int offset = mark_offset(at);
+        if (current_length > 0 && offset < current_length)
+            at += (static_cast<unsigned char>(current_text[offset]) & 0x80) ? 2 : 1;
+    }
+    marks[MARK_INPUT] = at;
+
+    begin_change(0);
+    char piece[BLOCK_SIZE + 1];
+    int n = buffer->nblocks;
+    read_buffer_block(*buffer, n - 1, piece);
+    int end = real_end(*buffer, piece);
+    if (end != 0) piece[end] = '\0';
+    if (n == 1) {
+        add_text(at, piece + buffer->start);
+    } else {
+        add_text(at, piece);
+        for (int k = n - 2; k >= 1; k--) {
+            read_buffer_block(*buffer, k, piece);
+            add_text(at, piece);
+        }
+        read_buffer_block(*buffer, 0, piece);
+        add_text(at, piece + buffer->start);
+    }
+    end_change();
+
+    report_count = mark_line(marks[MARK_INPUT]) - mark_line(at);
+    report_label = "pasted";
+    return want_end ? marks[MARK_INPUT] - 1 : at;
+}
+
+int cut_buffer_text(int c, char* out, int size) {
+    CutBuffer* buffer;
+    if (c == 0)
+        buffer = &cut_buffers[NUMBERED];
+    else if (c >= 'a' && c <= 'z')
+        buffer = buffer_for(c);
+    else
+        return -1;
+    if (buffer->nblocks <= 0) return 0;
+    if (buffer->nblocks > 1) return size;
+    char piece[BLOCK_SIZE + 1];
+    int start = buffer->start;
+    int end = buffer->end;
+    if (end == END_OF_LINE) {
+        // Only the block's text counts: read it to find where that ends.
+        read_buffer_block(*buffer, 0, piece);
+        end = real_end(*buffer, piece);
+    }
+    int length = end > start ? end - start : 0;
+    if (length >= size) return length;
+    read_buffer_block(*buffer, 0, piece);
+    std::memcpy(scratch_block, piece + start, length);
+    scratch_block[length] = '\0';
+    if (out != scratch_block) std::memcpy(out, scratch_block, length + 1);
+    return length;
+}
+
+void learn_key(int key) {
+    if (learn_target != 0 && learn_target != learn_name) {
+        CutBuffer* buffer = learn_target >= 'a' && learn_target <= 'z' ? buffer_for(learn_target) : nullptr;
+        learn_length = learn_length >= 2 ? learn_length - 2 : 0;
+        if (buffer != nullptr && temp_fd >= 0) {
+            empty_buffer(*buffer);
+            std::memset(learn_keys + learn_length, 0, sizeof learn_keys - learn_length);
+            std::int32_t offset = block_alloc();
+            if (offset < 0 || offset / BLOCK_SIZE > 0xFFFF || file_seek(temp_fd, offset, 0) != offset ||
+                file_write(temp_fd, learn_keys, BLOCK_SIZE) != BLOCK_SIZE) {
+                show_message("Trouble writing to tmp file");
+                preserve_and_exit(0);
+            }
+            buffer->blocks.assign(1, static_cast<std::uint16_t>(offset / BLOCK_SIZE));
+            buffer->nblocks = 1;
+            buffer->start = 0;
+            buffer->end = static_cast<std::uint16_t>(learn_length);
+            buffer->temp_id = temp_number;
+        }
+        learn_target = 0;
+        learn_length = 0;
+    }
+    if (learn_name != 0) {
+        learn_target = learn_name;
+        if (learn_length < LEARN_FULL) learn_keys[learn_length++] = static_cast<char>(key);
+        if (learn_length >= LEARN_FULL) {
+            show_message("Learn buffer full");
+            learn_name = 0;
+            learn_length += 2;
+        }
+    }
+}
+
+int held_blocks(std::uint16_t* out, int room) {
+    int count = 0;
+    auto add = [&](const CutBuffer& buffer) {
+        if (buffer.nblocks <= 0 || buffer.temp_id != temp_number) return;
+        for (int k = buffer.nblocks - 1; k >= 0; k--, count++)
+            if (count < room) out[count] = buffer.blocks[k];
+    };
+    for (int i = NAMED; i <= DOT; i++) add(cut_buffers[i]);
+    for (int i = NUMBERED; i < NAMED; i++) add(cut_buffers[i]);
+    return count;
+}
+
+void release_temp(int n) {
+    if (temp_fd >= 0 && n == temp_number) return;
+    for (const CutBuffer& buffer : cut_buffers)
+        if (buffer.nblocks > 0 && buffer.temp_id == n) return;
+    char name[TEMP_NAME_SIZE];
+    build_temp_name(name, sizeof name, n);
+    file_delete(name);
+}
+
+void close_temp() {
+    write_name_block(nullptr);
+    if (temp_fd >= 0) file_close(temp_fd);
+    temp_fd = -1;
+    release_temp(temp_number);
+}
+
+void free_all_buffers() {
+    close_temp();
+    for (CutBuffer& buffer : cut_buffers) empty_buffer(buffer);
+    release_temp(temp_number);
+}
+
+}  // namespace morak

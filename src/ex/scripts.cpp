@@ -1,0 +1,101 @@
+// Ex commands from files and cut buffers: script files, the @ macro and the " comment.
+#include "ex/scripts.h"
+
+#include <cstring>
+
+#include "cut/cut.h"
+#include "ex/parser.h"
+#include "platform/platform.h"
+#include "screen/message.h"
+#include "visual/loop.h"
+
+namespace morak {
+
+int macro_running = 0;
+
+namespace {
+
+constexpr int SCRIPT_BUFFER = 2048;  // bytes a script is read through; a longer line ends it
+constexpr int MACRO_SIZE = 1000;     // a macro's text: at most 999 bytes
+constexpr int MAX_SCRIPT_DEPTH = 16; // scripts sourcing scripts, so a loop cannot exhaust the stack
+constexpr char CTRL_V = 0x16;        // quotes "|" in script lines
+
+int script_depth = 0;  // scripts running now
+
+char* skip_blanks(char* p) {
+    while (*p && is_blank(*p)) p++;
+    return p;
+}
+
+}  // namespace
+
+int run_script(const char* name) {
+    u_line_number = 0;
+    if (script_depth >= MAX_SCRIPT_DEPTH) {
+        show_message("Scripts nested too deeply: \"%s\" not run", name);
+        return 1;
+    }
+    int fd = file_open(name, OPEN_READ, true);
+    if (fd < 0) return 0;
+    script_depth++;
+    char buffer[SCRIPT_BUFFER];
+    long have = file_read(fd, buffer, sizeof buffer);
+    if (have < 0) have = 0;
+    while (have > 0) {
+        char* newline = static_cast<char*>(std::memchr(buffer, '\n', static_cast<std::size_t>(have)));
+        if (!newline) break;
+        *newline = '\0';
+        char* line = skip_blanks(buffer);
+        if (*line) run_ex_command(line, CTRL_V);
+        long used = newline - buffer + 1;
+        std::memmove(buffer, buffer + used, static_cast<std::size_t>(have - used));
+        have -= used;
+        long more = file_read(fd, buffer + have, sizeof buffer - static_cast<std::size_t>(have));
+        if (more > 0) have += more;
+    }
+    file_close(fd);
+    script_depth--;
+    return 1;
+}
+
+void cmd_source(Mark, Mark, int, int, char* argument) {
+    if (!*argument) {
+        show_message("\"source\" requires a filename");
+        return;
+    }
+    run_script(argument);
+}
+
+void cmd_at(Mark, Mark, int, int, char* argument) {
+    if (macro_running) {
+        show_message("@ macros can't be nested");
+        return;
+    }
+    macro_running = 1;
+    if (*argument == '"') argument++;
+    int name = static_cast<unsigned char>(*argument);
+    char text[MACRO_SIZE];
+    int length = 0;
+    if (name < 'a' || name > 'z') {
+        show_message("@ requires a cut buffer name (a-z)");
+    } else if ((length = cut_buffer_text(name, text, MACRO_SIZE)) <= 0) {
+        show_message("buffer \"%c is empty", name);
+    } else if (length >= MACRO_SIZE) {
+        show_message("buffer \"%c is too large to execute", name);
+    } else {
+        text[length] = '\0';
+        char* line = text;
+        while (*line) {
+            char* newline = std::strchr(line, '\n');
+            char* next = newline ? newline + 1 : line + std::strlen(line);
+            if (newline) *newline = '\0';
+            if (*line) run_ex_command(line, '\\');
+            line = next;
+        }
+    }
+    macro_running = 0;
+}
+
+void cmd_comment(Mark, Mark, int, int, char*) {}
+
+}  // namespace morak

@@ -1,0 +1,28 @@
+// External programs: the command interpreter, commands with captured output, filters over
+// lines of the text, file-name pattern expansion, and the home directory.
+#pragma once
+
+#include "store/lines.h"
+
+namespace morak {
+
+// Runs the shell option's program with "-c command"; its exit status, or -1.
+int         run_shell_command(const char* command);
+// Runs command with input_fd (0: none; it is closed) as standard input and its standard
+// output in a fresh "siXXXXXX" file; a handle of that file at its start, or -1.
+int         run_captured(const char* command, int input_fd);
+// Closes the captured output, deletes its file; the command's exit status.
+int         end_captured(int fd);
+// Sends the lines from..to (to 0: none) through command; read_back 1 replaces them by its
+// output in one change, 0 shows the output. 0, or -1 when a temp file cannot be set up.
+int         filter_text(Mark from, Mark to, const char* command, int read_back);
+// The names with "*" and "?" expanded by the wildcard program, or names unchanged when the
+// expansion fails. Names lying in scratch_block are expanded in place.
+const char* expand_file_patterns(const char* names);
+// HOME, else the directory part of program_path (cut in place), else null; kept once found.
+const char* home_directory(char* program_path);
+// Builds the temp name for template ("soXXXXXX", "siXXXXXX") in the directory option and
+// creates it exclusively (mode 0600); its text-mode handle, or -1. name gets the path.
+int         create_temp_file(const char* template_name, char* name, int size);
+
+}  // namespace morak

@@ -1,0 +1,51 @@
+// The program entry: the command line, the start-up steps, the outer loop that runs the ex
+// or visual loop until the user quits, interrupt recovery and the exit path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace morak {
+
+// Which loop runs next.
+enum : std::int16_t {
+    EX_MODE        = 1,  // the ex command loop
+    VISUAL_MODE    = 2,  // the visual command loop
+    VISUAL_EX_MODE = 3,  // an ex command has written over the visual screen
+    QUIT_MODE      = 4,  // leave the outer loop and exit
+};
+
+constexpr int SCRATCH_SIZE = 2048;  // bytes of scratch_block
+
+extern std::int16_t     edit_mode;                    // EX_MODE ... QUIT_MODE
+extern std::int16_t     exit_status;                  // process exit code; bit 0 cleared by a write under the file's own name
+extern ExecutionContext restart_point;                // top of the outer loop, for on_interrupt
+extern char             scratch_block[SCRATCH_SIZE];  // shared scratch space; valid until its next user
+
+// What the command-line flags asked for (steps 10 and 11 of start-up).
+struct StartupRequest {
+    bool        has_tag      = false;  // -t given with a name
+    std::string tag;                   // the tag to look up
+    bool        has_errlist  = false;  // -m given (the name may be empty)
+    std::string errlist;               // the error-list file
+    bool        has_command  = false;  // -c or "+" given with a command
+    std::string command;               // the start-up ex command
+    bool        recover      = false;  // -r or -L: show the recover hint and exit 1
+};
+
+// Reads the flags and the "+" command from argv[1] on into request, applying -R, -s, -v,
+// -e, -i and -w directly; returns the index of the first file-name argument.
+int  read_flags(int argc, char** argv, StartupRequest& request);
+// Builds the blank-separated file list of argv[first..argc) in out (size bytes): blanks in
+// a name become 0xFF, names that would reach the size are dropped.
+void build_file_list(int argc, char** argv, int first, char* out, int size);
+
+// The whole program: start-up, the outer loop, exit. Returns only through the process exit.
+int  morak_main(int argc, char** argv);
+// SIGINT: abandon the command that runs, keep its partial change as one undoable change,
+// and go back to the top of the outer loop.
+void on_interrupt(int signal_number);
+
+}  // namespace morak

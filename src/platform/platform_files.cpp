@@ -1,0 +1,197 @@
+// Files and paths: handles with MS-DOS text-mode translation (CR dropped, Ctrl-Z ends the data,
+// "\n" written as CR LF) or byte-exact, status queries and directories.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morak {
+
+namespace {
+
+constexpr int MAX_HANDLES = 1024;
+constexpr char CONTROL_Z = 0x1A;
+
+struct HandleState {
+    bool text;       // CR LF / Ctrl-Z translation on this handle
+    bool ended;      // a Ctrl-Z was read: the data ends here
+};
+HandleState handles[MAX_HANDLES];   // indexed by descriptor
+
+void remember(int fd, bool text) {
+    if (fd >= 0 && fd < MAX_HANDLES) handles[fd] = HandleState{text, false};
+}
+
+HandleState* state_of(int fd) {
+    return fd >= 0 && fd < MAX_HANDLES ? &handles[fd] : nullptr;
+}
+
+long write_all(int fd, const char* data, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd, data + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+long read_text(int fd, HandleState& st, char* out, std::size_t count) {
+    if (st.ended || count == 0) return 0;
+    for (;;) {
+        ssize_t n = ::read(fd, out, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) return 0;
+        std::size_t kept = 0;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (out[i] == CONTROL_Z) {
+                st.ended = true;
+                // Leave the file position just after the Ctrl-Z.
+                ::lseek(fd, static_cast<off_t>(i + 1 - n), SEEK_CUR);
+                break;
+            }
+            if (out[i] != '\r') out[kept++] = out[i];
+        }
+        if (kept > 0 || st.ended) return static_cast<long>(kept);
+        // A chunk made only of CRs: read on, 0 must mean the end.
+    }
+}
+
+long write_text(int fd, const char* data, std::size_t count) {
+    char chunk[4096];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (used + 2 > sizeof chunk) {
+            if (write_all(fd, chunk, used) < 0) return -1;
+            used = 0;
+        }
+        if (data[i] == '\n') chunk[used++] = '\r';
+        chunk[used++] = data[i];
+    }
+    if (used > 0 && write_all(fd, chunk, used) < 0) return -1;
+    return static_cast<long>(count);
+}
+
+}  // namespace
+
+int file_open(const char* name, OpenMode mode, bool text) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case OPEN_READ:      flags |= O_RDONLY; break;
+        case OPEN_WRITE:     flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case OPEN_APPEND:    flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+        case OPEN_READWRITE: flags |= O_RDWR; break;
+        default:             return -1;
+    }
+    int fd;
+    do fd = ::open(name, flags, 0666); while (fd < 0 && errno == EINTR);
+    remember(fd, text);
+    return fd;
+}
+
+int file_create_exclusive(const char* name, bool text) {
+    int fd;
+    do fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); while (fd < 0 && errno == EINTR);
+    remember(fd, text);
+    return fd;
+}
+
+long file_read(int fd, void* buffer, std::size_t count) {
+    HandleState* st = state_of(fd);
+    if (st && st->text) return read_text(fd, *st, static_cast<char*>(buffer), count);
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, count);
+        if (n < 0 && errno == EINTR) continue;
+        return static_cast<long>(n);
+    }
+}
+
+long file_write(int fd, const void* data, std::size_t count) {
+    HandleState* st = state_of(fd);
+    if (st && st->text) return write_text(fd, static_cast<const char*>(data), count);
+    return write_all(fd, static_cast<const char*>(data), count);
+}
+
+long file_seek(int fd, long offset, int whence) {
+    int w = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : -1;
+    if (w < 0) return -1;
+    off_t at = ::lseek(fd, static_cast<off_t>(offset), w);
+    if (at < 0) return -1;
+    if (HandleState* st = state_of(fd)) st->ended = false;
+    return static_cast<long>(at);
+}
+
+int file_close(int fd) {
+    if (HandleState* st = state_of(fd)) *st = HandleState{false, false};
+    return ::close(fd);
+}
+
+int file_sync(int fd) { return ::fsync(fd); }
+
+int file_delete(const char* name) { return ::unlink(name); }
+
+bool file_exists(const char* name) { return ::access(name, F_OK) == 0; }
+
+bool file_readable(const char* name) { return ::access(name, R_OK) == 0; }
+
+bool file_is_regular(const char* name) {
+    struct stat st;
+    return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool file_is_directory(const char* name) {
+    struct stat st;
+    return ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool file_is_writable(const char* name) { return ::access(name, W_OK) == 0; }
+
+long file_size(const char* name) {
+    struct stat st;
+    if (::stat(name, &st) != 0) return -1;
+    return static_cast<long>(st.st_size);
+}
+
+bool current_directory(char* out, std::size_t size) {
+    if (size == 0) return false;
+    if (::getcwd(out, size) == nullptr) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+int change_directory(const char* name) { return ::chdir(name) == 0 ? 0 : -1; }
+
+// ---- Paths ---------------------------------------------------------------------------------
+
+bool ends_in_separator(const char* name) {
+    std::size_t n = std::strlen(name);
+    if (n == 0) return false;
+    char last = name[n - 1];
+    return last == ':' || last == '/' || last == '\\';
+}
+
+void path_join(char* out, std::size_t size, const char* dir, const char* name) {
+    if (size == 0) return;
+    if (dir[0] == '\0' || ends_in_separator(dir))
+        std::snprintf(out, size, "%s%s", dir, name);
+    else
+        std::snprintf(out, size, "%s%c%s", dir, PATH_SEPARATOR, name);
+}
+
+bool is_absolute_path(const char* name) {
+    return name[0] == '/' || name[0] == '\\' || (name[0] != '\0' && name[1] == ':');
+}
+
+}  // namespace morak

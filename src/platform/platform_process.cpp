@@ -1,0 +1,115 @@
+// Processes, environment and signals: the command interpreter run as "shell -c command",
+// handle duplication around it, PATH, the process number and the saved execution context.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace morak {
+
+void run_flush_hook();   // platform_console.cpp
+
+const char* env_get(const char* name) { return std::getenv(name); }
+
+int process_id() { return static_cast<int>(::getpid()); }
+
+bool process_alive(int pid) {
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+const char* executable_directory() {
+    static char dir[4096];
+    ssize_t n = ::readlink("/proc/self/exe", dir, sizeof dir - 1);
+    if (n <= 0) {
+        dir[0] = '\0';
+        return dir;
+    }
+    dir[n] = '\0';
+    char* slash = std::strrchr(dir, '/');
+    if (slash == dir) slash[1] = '\0';
+    else if (slash) *slash = '\0';
+    else dir[0] = '\0';
+    return dir;
+}
+
+void add_to_path(const char* dir) {
+    if (dir == nullptr || dir[0] == '\0') return;
+    const char* old = std::getenv("PATH");
+    std::string path = old && old[0] ? std::string(old) + ":" + dir : std::string(dir);
+    ::setenv("PATH", path.c_str(), 1);
+}
+
+int run_program(const char* shell, const char* command) {
+    run_flush_hook();
+    // A close-on-exec pipe tells the parent whether exec itself failed.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+    pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return -1;
+    }
+    if (child == 0) {
+        ::close(report[0]);
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        ::sigaction(SIGINT, &dfl, nullptr);
+        ::sigaction(SIGQUIT, &dfl, nullptr);
+        ::execl(shell, shell, "-c", command, static_cast<char*>(nullptr));
+        int err = errno;
+        ssize_t ignored = ::write(report[1], &err, sizeof err);
+        (void)ignored;
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int err = 0;
+    ssize_t got;
+    do got = ::read(report[0], &err, sizeof err); while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    int status = 0;
+    pid_t done;
+    do done = ::waitpid(child, &status, 0); while (done < 0 && errno == EINTR);
+    if (done < 0 || got > 0) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return -1;
+}
+
+int dup_handle(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+int dup2_handle(int from, int to) { return ::dup2(from, to); }
+
+void process_exit(int status) {
+    run_flush_hook();
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+// ---- Signals -------------------------------------------------------------------------------
+
+void signal_install(int signum, SignalHandler handler) {
+    struct sigaction act {};
+    act.sa_handler = handler ? handler : SIG_IGN;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = 0;
+    ::sigaction(signum, &act, nullptr);
+}
+
+void signal_default(int signum) {
+    struct sigaction act {};
+    act.sa_handler = SIG_DFL;
+    sigemptyset(&act.sa_mask);
+    ::sigaction(signum, &act, nullptr);
+}
+
+void restore_context(ExecutionContext& ctx, int value) { siglongjmp(ctx, value); }
+
+}  // namespace morak

@@ -1,0 +1,313 @@
+// The message line: messages, "[More...]", the bell, the mode indicator and ruler, and the
+// line editor of the bottom row on which ex lines, patterns and ex-mode text are typed.
+#include "screen/message.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "cut/cut.h"
+#include "main/entry.h"
+#include "options/options.h"
+#include "platform/platform.h"
+#include "screen/keys.h"
+#include "screen/redraw.h"
+#include "store/blocks.h"
+#include "store/lines.h"
+#include "term/console.h"
+#include "term/term.h"
+#include "term/termcap.h"
+#include "visual/digraph.h"
+
+namespace morak {
+
+char          message_text[MESSAGE_SIZE];  // the latest formatted message
+unsigned char message_pending;             // message_text waits for the next key read
+unsigned char ex_output_started;           // a LF of output has moved the screen up
+StatusMemory  status_memory;               // what the mode indicator was drawn for
+
+namespace {
+
+constexpr int CTRL_D = 0x04, BS = 0x08, TAB = 0x09, LF = 0x0A, CR = 0x0D, CTRL_O = 0x0F,
+              CTRL_P = 0x10, CTRL_U = 0x15, CTRL_V = 0x16, CTRL_W = 0x17, ESC = 0x1B;
+
+const char* const mode_names[] = {"Command", " Input ", "Replace", "Replc 1",
+                                  "Buffer ", " Mark  ", "Dest Ch"};
+const int mode_contexts[] = {KEY_CTX_VISUAL,      KEY_CTX_INPUT,       KEY_CTX_REPLACE,
+                             KEY_CTX_REPLACE_ONE, KEY_CTX_BUFFER_NAME, KEY_CTX_MARK_NAME,
+                             KEY_CTX_DEST_CHAR};
+
+constexpr int RULER_CONTEXTS = KEY_CTX_VISUAL | KEY_CTX_INPUT | KEY_CTX_REPLACE;
+
+// Display column of byte offset in text, counting as rows are drawn: a TAB to the next stop
+// (its last cell in command mode), other control bytes and DEL two columns.
+int display_column(const char* text, int offset, int inputting) {
+    int tabstop = opt_tabstop.value ? opt_tabstop.value : 8;
+    if (byte_kind(text, offset) == 2) offset--;
+    int column = 0;
+    for (int i = 0; i < offset && text[i]; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == TAB && !opt_list) column += tabstop - column % tabstop;
+        else if (c < 0x20 || c == 0x7F) column += 2;
+        else column += 1;
+    }
+    if (text[offset] == TAB && !inputting && !opt_list) column += tabstop - column % tabstop - 1;
+    return column;
+}
+
+void send_backspaces(int count) {
+    while (count-- > 0) out_char(BS);
+}
+
+}  // namespace
+
+void show_message(const char* format, ...) {
+    if (edit_mode == VISUAL_MODE && message_pending) get_key(KEY_CTX_MESSAGE);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message_text, sizeof message_text, format, args);
+    va_end(args);
+    if (edit_mode == VISUAL_MODE) {
+        message_pending = format[0] != 0;
+        return;
+    }
+    out_text(message_text);
+    out_char(LF);
+    line_output_done();
+}
+
+int show_pending_message() {
+    if (!message_pending) return 0;
+    move_to_bottom();
+    if (message_text[0]) {
+        standout_on();
+        out_char(' ');
+        out_text(message_text);
+        out_char(' ');
+        standout_off();
+    }
+    clear_eol();
+    message_pending = 0;
+    return 1;
+}
+
+void finish_message() {
+    if (!message_pending) return;
+    show_pending_message();
+    out_char(LF);
+}
+
+void line_output_done() {
+    if (std::memchr(output_buffer, LF, output_fill)) ex_output_started = 1;
+    if (opt_exrefresh) {
+        if (!opt_pcbios) flush_output();
+    } else {
+        flush_if_full();
+    }
+    if (edit_mode != VISUAL_MODE && opt_more) message_pending = 0;
+}
+
+void ring_bell() {
+    if (opt_flash && !opt_pcbios) {
+        put_cap(cap_vb, 1, out_char);
+        flush_output();
+    } else if (opt_errorbells && !opt_flash) {
+        console_write("\a", 1);
+    }
+    read_pos = fill_pos = expand_mark = 0;
+}
+
+void show_status(int context) {
+    if ((opt_pcbios || cap_cQ[0]) && context != cursor_shape) {
+        if (context == KEY_CTX_VISUAL || context == KEY_CTX_EXLINE) {
+            if (opt_pcbios) con_normal_cursor();
+            else put_cap(context == KEY_CTX_VISUAL ? cap_cV : cap_cX, 1, out_char);
+        } else if (context == KEY_CTX_INPUT || context == KEY_CTX_REPLACE) {
+            if (opt_pcbios) con_tall_cursor();
+            else put_cap(context == KEY_CTX_INPUT ? cap_cI : cap_cR, 1, out_char);
+        }
+        cursor_shape = context;
+    }
+    int inputting = (context & KEY_CTX_VISUAL) ? 0 : 1;
+    if (opt_showmode && (context & KEY_CTX_SHOWN)) {
+        redraw(cursor, inputting);
+        StatusMemory now{context, top_line, left_col, line_count};
+        if (now.context != status_memory.context || now.top_line != status_memory.top_line ||
+            now.left_col != status_memory.left_col || now.line_count != status_memory.line_count) {
+            status_memory = now;
+            int i = 0;
+            while (!(context & mode_contexts[i])) i++;
+            move_to(screen_cols - 10, screen_rows - 1);
+            standout_on();
+            out_text(mode_names[i]);
+            standout_off();
+        }
+    }
+    if (context & RULER_CONTEXTS) {
+        if (opt_ruler) {
+            redraw(cursor, inputting);
+            std::int32_t line = mark_line(cursor);
+            const char* text = "";
+            if (line >= 1 && line <= line_count) {
+                fetch_current(line);
+                text = current_text;
+            }
+            int column = display_column(text, mark_offset(cursor),
+                                        (context & (KEY_CTX_INPUT | KEY_CTX_REPLACE)) ? 1 : 0) + 1;
+            char ruler[40];
+            if (learn_name)
+                std::snprintf(ruler, sizeof ruler, "%7ld%c%-4d", long(line), learn_name, column);
+            else
+                std::snprintf(ruler, sizeof ruler, "%7ld,%-4d", long(line), column);
+            move_to(screen_cols - 22, screen_rows - 1);
+            out_text(ruler);
+        } else {
+            move_to(screen_cols - 15, screen_rows - 1);
+            out_char(learn_name ? learn_name : ' ');
+        }
+    }
+    if (context & KEY_CTX_SHOWN) redraw(cursor, (context & KEY_CTX_NOT_TYPING) ? 0 : 1);
+    if (!opt_pcbios) flush_output();
+}
+
+int read_ex_line(int prompt, char* buffer, int size) {
+    unsigned char widths[2048];  // display width of every stored byte
+    if (size > int(sizeof widths)) size = int(sizeof widths);
+    int n = 0;
+    int column = 0;
+    bool quoted = false;
+    bool dropping_marks = false;
+    int erased = 0;  // the byte the last erase removed, for digraphs; 0 none
+
+    move_to_bottom();
+    if (prompt) {
+        out_char(prompt);
+        column = 1;
+    }
+    int prompt_width = column;
+    clear_eol();
+    flush_output();
+
+    auto erase_last = [&](bool remember) {
+        n--;
+        if (remember) erased = static_cast<unsigned char>(buffer[n]);
+        int w = widths[n];
+        send_backspaces(w);
+        column -= w;
+    };
+
+    for (;;) {
+        auto next_key = [&]() {
+            return (quoted || edit_mode == EX_MODE) ? get_key(0)
+                                                    : get_key(KEY_CTX_EXLINE, buffer, n);
+        };
+        buffer[n] = 0;
+        int key = next_key();
+        if (dropping_marks || (key == CTRL_O && !quoted)) {
+            key = quoted ? get_key(0) : get_key(KEY_CTX_EXLINE);
+            if (key == CTRL_V) dropping_marks = true;
+        }
+        if (opt_digraph && erased && key != BS) {
+            key = digraph_lookup(erased, key);
+            erased = 0;
+        }
+        key &= 0xFF;
+        bool literal = quoted && key != LF;
+
+        if (!literal) {
+            switch (key) {
+                case CTRL_D:
+                    return -1;
+                case BS: {
+                    if (n == 0) return -1;
+                    bool second = byte_kind(buffer, n - 1) == 2;
+                    erase_last(true);
+                    if (second) {
+                        n--;
+                        out_char(BS);
+                        column--;
+                    }
+                    clear_eol();
+                    continue;
+                }
+                case LF:
+                case CR:
+                case ESC:
+                    clear_eol();
+                    flush_output();
+                    buffer[n] = 0;
+                    return n;
+                case CTRL_P: {
+                    char text[2048];
+                    int length = cut_buffer_text(0, text, sizeof text);
+                    if (length >= 1 && length <= 2047) {
+                        text[length] = 0;
+                        replace_keys(0, text, 0);
+                    }
+                    continue;
+                }
+                case CTRL_U:
+                    while (n > 0) erase_last(false);
+                    clear_eol();
+                    column = prompt_width;
+                    continue;
+                case CTRL_V:
+                    out_char('^');
+                    out_char(BS);
+                    quoted = true;
+                    continue;
+                case CTRL_W:
+                    if (n == 0) return -1;
+                    while (n > 0 && (buffer[n - 1] == ' ' || buffer[n - 1] == '\t')) erase_last(true);
+                    while (n > 0 && buffer[n - 1] != ' ' && buffer[n - 1] != '\t') erase_last(true);
+                    clear_eol();
+                    continue;
+            }
+        }
+
+        if (quoted) {
+            out_char(' ');
+            out_char(BS);
+        }
+        if (n >= size - 1) {
+            ring_bell();
+            continue;
+        }
+        if (key == TAB && !quoted) {
+            int tabstop = opt_tabstop.value ? opt_tabstop.value : 8;
+            int w = tabstop - column % tabstop;
+            for (int i = 0; i < w; i++) out_char(' ');
+            buffer[n] = char(key);
+            widths[n++] = static_cast<unsigned char>(w);
+            column += w;
+        } else if (key < 0x20 || key == 0x7F) {
+            out_char('^');
+            out_char(key == 0x7F ? '?' : key + 0x40);
+            buffer[n] = char(key);
+            widths[n++] = 2;
+            column += 2;
+        } else if (key & 0x80) {
+            int second = (quoted ? get_key(0) : get_key(KEY_CTX_EXLINE)) & 0xFF;
+            if (n + 2 > size - 1) {
+                ring_bell();
+            } else {
+                out_char(key);
+                out_char(second);
+                buffer[n] = char(key);
+                widths[n++] = 1;
+                buffer[n] = char(second);
+                widths[n++] = 1;
+                column += 2;
+            }
+        } else {
+            out_char(key);
+            buffer[n] = char(key);
+            widths[n++] = 1;
+            column += 1;
+        }
+        quoted = false;
+        dropping_marks = false;
+    }
+}
+
+}  // namespace morak

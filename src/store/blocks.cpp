@@ -1,0 +1,225 @@
+// The temp-file block store: the block cache, the block map and line index, and the
+// allocation of file blocks, which are never rewritten in place.
+#include "store/blocks.h"
+
+#include <cstring>
+
+#include "cut/cut.h"
+#include "main/check.h"
+#include "options/options.h"
+#include "platform/platform.h"
+#include "screen/message.h"
+#include "store/files.h"
+#include "store/preserve.h"
+
+namespace morak {
+
+std::uint16_t block_map[MAX_BLOCKS];        // file block of each logical block; 0 = not on disk
+std::int32_t  line_index[MAX_BLOCKS];       // last line of each logical block
+std::int32_t  line_count;                   // lines in the text
+std::uint32_t change_count;                 // bumped by every cache miss and every change
+CacheEntry    block_cache[CACHE_BLOCKS];    // the blocks in memory
+int           most_recent;                  // entry last returned by block_get
+int           second_recent;                // entry returned before it
+int           next_victim;                  // cyclic cursor for eviction
+unsigned char free_map[FREE_MAP_BITS / 8];  // bit set = that file block may be reused
+int           temp_fd = -1;                 // the open temp file; -1 = none
+
+namespace {
+
+std::uint32_t warned_change_count = 0xFFFFFFFFu;  // change_count at the last overflow warning
+int           removed_block;                      // logical block the last recount removed; 0 none
+
+void touch(int entry) {
+    second_recent = most_recent;
+    most_recent = entry;
+}
+
+// Read a whole block at a byte offset of the temp file; the bytes that did not arrive are NUL.
+bool read_block(long offset, char* data) {
+    long got = 0;
+    if (file_seek(temp_fd, offset, 0) == offset) {
+        while (got < BLOCK_SIZE) {
+            long n = file_read(temp_fd, data + got, BLOCK_SIZE - got);
+            if (n <= 0) break;
+            got += n;
+        }
+    }
+    std::memset(data + got, 0, BLOCK_SIZE - got);
+    return got == BLOCK_SIZE;
+}
+
+// Before any text is loaded every logical block lies past the end of the text.
+[[maybe_unused]] const bool line_index_ready = [] {
+    for (int i = 1; i < MAX_BLOCKS; i++) line_index[i] = LINE_INFINITY;
+    return true;
+}();
+
+void clear_bit(unsigned block) {
+    if (block < FREE_MAP_BITS) free_map[block / 8] &= static_cast<unsigned char>(~(1u << (block % 8)));
+}
+
+}  // namespace
+
+void block_reset() {
+    for (CacheEntry& e : block_cache) {
+        e.logical = 0;
+        e.dirty = 0;
+    }
+    std::memset(block_map, 0, sizeof block_map);
+}
+
+char* block_get(int logical) {
+    if (logical == 0) return reinterpret_cast<char*>(block_map);
+    check(logical > 0 && logical < MAX_BLOCKS);
+    if (logical < 0 || logical >= MAX_BLOCKS) logical = MAX_BLOCKS - 1;
+    for (int i = 0; i < CACHE_BLOCKS; i++) {
+        if (block_cache[i].logical == logical) {
+            touch(i);
+            return block_cache[i].data;
+        }
+    }
+    int victim;
+    do {
+        victim = next_victim;
+        next_victim = (next_victim + 1) % CACHE_BLOCKS;
+    } while (victim == most_recent || victim == second_recent);
+
+    // Flushing an empty victim removes its block, which renumbers the blocks after it.
+    removed_block = 0;
+    block_flush(victim);
+    if (removed_block != 0 && removed_block < logical) logical--;
+
+    CacheEntry& e = block_cache[victim];
+    e.logical = static_cast<std::uint16_t>(logical);
+    if (block_map[logical] != 0) {
+        if (!read_block(static_cast<long>(block_map[logical]) * BLOCK_SIZE, e.data))
+            show_message("Error reading back from tmp file!");
+    } else {
+        std::memset(e.data, 0, BLOCK_SIZE);
+    }
+    change_count++;
+    e.dirty = 0;
+    touch(victim);
+    return e.data;
+}
+
+void block_flush(int entry) {
+    CacheEntry& e = block_cache[entry];
+    if (e.logical != 0 && e.data[0] == '\0') block_recount(entry);
+    if (e.logical == 0) return;
+    if (block_map[e.logical] != 0 && !e.dirty) return;
+
+    std::int32_t offset = block_alloc();
+    // A block number past 16 bits cannot be recorded in the map: the file is unusable.
+    if (offset < 0 || offset / BLOCK_SIZE > 0xFFFF || file_seek(temp_fd, offset, 0) != offset ||
+        file_write(temp_fd, e.data, BLOCK_SIZE) != BLOCK_SIZE) {
+        show_message("Trouble writing to tmp file");
+        preserve_and_exit(0);
+    }
+    e.dirty = 0;
+    block_map[e.logical] = static_cast<std::uint16_t>(offset / BLOCK_SIZE);
+}
+
+void block_recount(int entry) {
+    CacheEntry& e = block_cache[entry];
+    int k = e.logical;
+    if (k == 0) return;
+    if (line_index[k] == LINE_INFINITY) {
+        e.logical = 0;
+        e.dirty = 0;
+        return;
+    }
+    int lines = 0;
+    for (int i = 0; i < BLOCK_SIZE && e.data[i] != '\0'; i++)
+        if (e.data[i] == '\n') lines++;
+    int delta = static_cast<std::int16_t>(lines - (line_index[k] - line_index[k - 1]));
+    if (delta != 0) {
+        line_count += delta;
+        for (int j = k; j < MAX_BLOCKS && line_index[j] != LINE_INFINITY; j++) line_index[j] += delta;
+    }
+    if (e.data[0] != '\0') {
+        e.dirty = 1;
+        return;
+    }
+    for (CacheEntry& other : block_cache)
+        if (other.logical >= k) other.logical--;
+    e.logical = 0;
+    e.dirty = 0;
+    for (int j = k; j < MAX_BLOCKS - 1; j++) {
+        block_map[j] = block_map[j + 1];
+        line_index[j] = line_index[j + 1];
+    }
+    block_map[MAX_BLOCKS - 1] = 0;
+    line_index[MAX_BLOCKS - 1] = LINE_INFINITY;
+    removed_block = k;
+}
+
+char* block_insert(int logical) {
+    if (block_map[1014] != 0 && change_count != warned_change_count) {
+        show_message("WARNING: The edit buffer will overflow soon.");
+        warned_change_count = change_count;
+    }
+    // A block in use at 1022 (on disk or only cached) would be pushed out of the map.
+    if (block_map[1022] != 0 || line_index[1022] != LINE_INFINITY) {
+        show_message("BAD NEWS: edit buffer overflow -- GOOD NEWS: text preserved");
+        preserve_and_exit(0);
+    }
+    for (int j = MAX_BLOCKS - 1; j > logical; j--) {
+        block_map[j] = block_map[j - 1];
+        line_index[j] = line_index[j - 1];
+    }
+    block_map[logical] = 0;
+    line_index[logical] = line_index[logical - 1];
+    for (CacheEntry& e : block_cache)
+        if (e.logical >= logical) e.logical++;
+    return block_get(logical);
+}
+
+void block_sync() {
+    for (int i = 0; i < CACHE_BLOCKS; i++) block_flush(i);
+    if (opt_sync) reopen_temp();
+}
+
+std::int32_t block_alloc() {
+    for (int i = 0; i < FREE_MAP_BITS / 8; i++) {
+        if (free_map[i] == 0) continue;
+        int bit = 0;
+        while (!(free_map[i] & (1u << bit))) bit++;
+        free_map[i] &= static_cast<unsigned char>(~(1u << bit));
+        return (i * 8 + bit) * BLOCK_SIZE;
+    }
+    long end = file_seek(temp_fd, 0, 2);
+    return end < 0 || end > 0x7FFFFFFFL ? -1 : static_cast<std::int32_t>(end);
+}
+
+void garbage() {
+    std::memset(free_map, 0xFF, sizeof free_map);
+    clear_bit(0);
+    clear_bit(1);
+    for (int i = 1; i < MAX_BLOCKS; i++) clear_bit(block_map[i]);
+
+    std::uint16_t old_header[MAX_BLOCKS];
+    if (!read_block(0, reinterpret_cast<char*>(old_header))) {
+        show_message("garbage() failed to read oldhdr??");
+        std::memset(free_map, 0, sizeof free_map);
+        return;
+    }
+    for (int i = 1; i < MAX_BLOCKS; i++) clear_bit(old_header[i]);
+
+    int held = held_blocks(old_header, MAX_BLOCKS);
+    // More held blocks than the buffer takes: reuse nothing rather than a held block.
+    if (held > MAX_BLOCKS) {
+        std::memset(free_map, 0, sizeof free_map);
+        return;
+    }
+    for (int i = 0; i < held; i++) clear_bit(old_header[i]);
+}
+
+int block_entry(const char* block) {
+    for (int i = 0; i < CACHE_BLOCKS; i++)
+        if (block >= block_cache[i].data && block < block_cache[i].data + BLOCK_SIZE) return i;
+    return -1;
+}
+
+}  // namespace morak

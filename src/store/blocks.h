@@ -1,0 +1,55 @@
+// The temp-file block store: the text lives in a temp file of 2048-byte blocks, five of which
+// are cached in memory; a block map and a line index say where each logical block and line is.
+#pragma once
+
+#include <cstdint>
+
+namespace morak {
+
+constexpr int           BLOCK_SIZE    = 2048;        // bytes in every block, on disk and in memory
+constexpr int           MAX_BLOCKS    = 1024;        // entries of block_map and line_index
+constexpr int           CACHE_BLOCKS  = 5;           // blocks held in memory
+constexpr std::int32_t  LINE_INFINITY = 2000000001;  // line_index of a logical block past the text
+constexpr int           FREE_MAP_BITS = 4096;        // file blocks the free map can track
+
+// One cached block: its bytes, the logical block it holds and whether it differs from disk.
+struct CacheEntry {
+    char          data[BLOCK_SIZE];  // the block's bytes: whole lines, then NUL bytes
+    std::uint16_t logical;           // logical block held; 0 = entry free
+    std::uint16_t dirty;             // data differs from file block block_map[logical]
+};
+
+extern std::uint16_t block_map[MAX_BLOCKS];       // file block of each logical block; 0 = not on disk
+extern std::int32_t  line_index[MAX_BLOCKS];      // last line of each logical block; LINE_INFINITY past the text
+extern std::int32_t  line_count;                  // lines in the text (line_index of the last block in use)
+extern std::uint32_t change_count;                // bumped by every cache miss and every change
+extern CacheEntry    block_cache[CACHE_BLOCKS];   // the five blocks in memory
+extern int           most_recent;                 // entry last returned by block_get
+extern int           second_recent;               // entry returned before it
+extern int           next_victim;                 // cyclic cursor for eviction
+extern unsigned char free_map[FREE_MAP_BITS / 8]; // bit set = that file block may be reused
+extern int           temp_fd;                     // the open temp file (untranslated); -1 = none
+
+// Forget every cached block and zero the block map.
+void  block_reset();
+// The cached data of a logical block (block 0: the block map itself).
+char* block_get(int logical);
+// Write one cache entry back to a fresh file block if it needs it.
+void  block_flush(int entry);
+// After an entry's data changed: update line_index and line_count, mark it dirty, or drop
+// the block from the text when it became empty.
+void  block_recount(int entry);
+// Insert an empty logical block at `logical`; later blocks move up by one.
+char* block_insert(int logical);
+// Flush every entry; with the sync option, make the system commit the file.
+void  block_sync();
+// Byte offset in the temp file where the next block may be written.
+std::int32_t block_alloc();
+// Rebuild free_map: a file block is free unless the current map, the previous header or a
+// cut buffer names it.
+void  garbage();
+
+// The cache entry whose data `block` points into, or -1.
+int   block_entry(const char* block);
+
+}  // namespace morak

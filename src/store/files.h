@@ -1,0 +1,49 @@
+// Loading and saving files: moving text between files and the temp-file block store, the
+// per-file status flags, the name block of the temp file, and per-file start-up commands.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace morak {
+
+// Bits of file_flags: the status of the text being edited.
+enum : std::uint16_t {
+    FILE_READONLY       = 0x02,  // readonly option, or no write permission, at load
+    FILE_HAD_NULS       = 0x04,  // NUL bytes were read (and became 0x80)
+    FILE_MODIFIED       = 0x08,  // changed since the last write under its own name
+    FILE_ADDED_NEWLINES = 0x10,  // newlines were inserted while reading
+    FILE_HAD_BACKSPACES = 0x20,  // backspaces were dropped while reading (beautify)
+    FILE_UNDOABLE       = 0x40,  // a change has been made that undo can take back
+    FILE_NOT_EDITED     = 0x80,  // the file command renamed the text
+};
+
+constexpr int NAME_SIZE      = 256;  // bytes of orig_name and prev_orig_name
+constexpr int TEMP_NAME_SIZE = 64;   // bytes of temp_name: directory, "/" and "mrk_%x.%x"
+
+extern std::uint16_t file_flags;                   // FILE_* bits; 0 when the text is abandoned
+extern char          orig_name[NAME_SIZE];         // the file being edited; empty when unnamed
+extern char          prev_orig_name[NAME_SIZE];    // the alternate file name
+extern std::int32_t  prev_line;                    // cursor line when the previous text was abandoned
+extern char          temp_name[TEMP_NAME_SIZE];    // path of the current temp file
+extern std::uint16_t temp_number;                  // temp files tried so far; part of their names
+
+// Start a new temp file for `name` (null or empty: an unnamed, empty text); returns 0.
+// The previous text must have been abandoned.
+int  load_file(const char* name);
+// Write the whole text to `name` (null or empty: orig_name; ">>name" appends); 1 if written.
+int  save_file(const char* name, int force);
+// Abandon the text unless it is modified (force overrides); 1 if abandoned or none.
+int  discard_file(int force);
+// Write the text if modified, then abandon it; 1 if abandoned.
+int  save_and_discard(int force);
+// Rewrite temp-file block 1 with the full path of `name`; null writes the abandoned form.
+void write_name_block(const char* name);
+// Run the "ex:" / "vi:" modelines of lines first to last (with the modelines option).
+void run_modelines(std::int32_t first, std::int32_t last);
+// Close the temp file and open it again by temp_name, so that the system commits it.
+void reopen_temp();
+// The name of temp file number `number` of this process.
+void build_temp_name(char* out, std::size_t size, int number);
+
+}  // namespace morak

@@ -1,0 +1,153 @@
+// Line access by number, with a memory for reading lines in sequence, and the character-class
+// tables and two-byte character rules.
+#include "store/lines.h"
+
+#include <cstring>
+
+#include "store/blocks.h"
+
+namespace morak {
+
+Mark          cursor;               // the current position
+char          line_buffer[2048];    // the line last fetched, NUL-terminated
+char*         current_text = line_buffer;  // text of line current_number
+int           current_length;       // bytes in current_text
+std::int32_t  current_number;       // line held by current_text; 0 = none
+unsigned char char_class[256];      // CHAR_* bits of every byte
+unsigned char to_lower[256];        // case tables
+unsigned char to_upper[256];
+
+namespace {
+
+// Where the line after the last one fetched starts, while no change or cache miss intervenes.
+std::int32_t  next_line;             // that line's number; 0 = memory not usable
+const char*   next_start;            // its first byte inside its cache block
+std::uint32_t next_change_count;     // change_count when it was remembered
+std::int32_t  next_block_last;       // last line of that cache block
+
+bool          current_valid;         // current_text still holds current_number
+std::uint32_t current_change_count;  // change_count when the current line was loaded
+
+bool high(unsigned char c) { return c & 0x80; }
+
+void set_pair(unsigned char lower, unsigned char upper) {
+    char_class[lower] |= CHAR_LOWER | CHAR_WORD;
+    char_class[upper] |= CHAR_UPPER | CHAR_WORD;
+    to_upper[lower] = upper;
+    to_lower[upper] = lower;
+}
+
+// The byte at position pos of the current line, NUL past its end.
+unsigned char current_byte(int pos) {
+    return pos >= 0 && pos < current_length ? static_cast<unsigned char>(current_text[pos]) : 0;
+}
+
+}  // namespace
+
+char* fetch_line(std::int32_t n) {
+    const char* p;
+    const char* block_end;
+    if (next_line != 0 && n == next_line && change_count == next_change_count) {
+        p = next_start;
+        block_end = block_cache[block_entry(p)].data + BLOCK_SIZE;
+    } else {
+        int b = 1;
+        while (b < MAX_BLOCKS - 1 && line_index[b] < n) b++;
+        next_block_last = line_index[b];
+        p = block_get(b);
+        block_end = p + BLOCK_SIZE;
+        for (std::int32_t skip = n - line_index[b - 1] - 1; skip > 0 && p < block_end; skip--) {
+            while (p < block_end && *p != '\n' && *p != '\0') p++;
+            if (p < block_end && *p == '\n') p++;
+        }
+    }
+    int len = 0;
+    while (p + len < block_end && p[len] != '\n' && p[len] != '\0' && len < 2047) len++;
+    std::memcpy(line_buffer, p, len);
+    line_buffer[len] = '\0';
+    if (n < next_block_last && p + len < block_end && p[len] == '\n') {
+        next_line = n + 1;
+        next_start = p + len + 1;
+        next_change_count = change_count;
+    } else {
+        next_line = 0;
+    }
+    current_valid = false;
+    return line_buffer;
+}
+
+void fetch_current(std::int32_t n) {
+    if (current_valid && n == current_number && change_count == current_change_count) return;
+    current_number = n;
+    current_text = fetch_line(n);
+    current_length = static_cast<int>(std::strlen(current_text));
+    current_valid = true;
+    current_change_count = change_count;
+}
+
+void build_char_classes(const char* pairs) {
+    for (int i = 0; i < 256; i++) {
+        char_class[i] = 0;
+        to_lower[i] = to_upper[i] = static_cast<unsigned char>(i);
+    }
+    for (const char* d = "0123456789"; *d; d++) char_class[static_cast<unsigned char>(*d)] |= CHAR_DIGIT | CHAR_WORD;
+    for (const char* s = " \t\n\r\f"; *s; s++) char_class[static_cast<unsigned char>(*s)] |= CHAR_BLANK;
+    for (const char* l = "aAbBcCdDeEfFgGhHiIjJkKlLmMnNoOpPqQrRsStTuUvVwWxXyYzZ"; *l; l += 2)
+        set_pair(static_cast<unsigned char>(l[0]), static_cast<unsigned char>(l[1]));
+    if (pairs)
+        for (const char* q = pairs; q[0] != '\0' && q[1] != '\0'; q += 2)
+            set_pair(static_cast<unsigned char>(q[0]), static_cast<unsigned char>(q[1]));
+    char_class[static_cast<unsigned char>('_')] |= CHAR_WORD;
+    for (int c = 0; c < 0x20; c++) char_class[c] |= CHAR_CONTROL;
+    char_class[0x7F] |= CHAR_CONTROL;
+    char_class[0xFF] |= CHAR_CONTROL;
+}
+
+int byte_kind(const char* text, int i) {
+    if (i < 0) return 0;
+    int state = 0;
+    for (int j = 0; j <= i; j++) {
+        if (text[j] == '\0') return 0;
+        state = state == 1 ? 2 : high(static_cast<unsigned char>(text[j])) ? 1 : 0;
+    }
+    return state;
+}
+
+int char_index(Mark m) {
+    fetch_current(mark_line(m));
+    int offset = mark_offset(m), count = 0;
+    for (int pos = 0; pos < offset; count++) pos += high(current_byte(pos)) ? 2 : 1;
+    return count;
+}
+
+int char_bytes(Mark m, int count) {
+    fetch_current(mark_line(m));
+    int offset = mark_offset(m);
+    int rem = current_length - offset, total = 0;
+    for (int i = 0; i < count && total <= rem; i++) total += high(current_byte(offset + total)) ? 2 : 1;
+    return total;
+}
+
+int back_bytes(Mark m, int count) {
+    int c = char_index(m) - count;
+    if (c < 0) c = 0;
+    return mark_offset(m) - char_bytes(line_start(m), c);
+}
+
+int chars_through(const char* text, int i) {
+    int state = 0, count = 0;
+    for (int j = 0; j <= i && text[j] != '\0'; j++) {
+        if (state == 1) {
+            state = 2;
+            count++;
+        } else if (high(static_cast<unsigned char>(text[j]))) {
+            state = 1;
+        } else {
+            state = 0;
+            count++;
+        }
+    }
+    return count;
+}
+
+}  // namespace morak

@@ -1,0 +1,33 @@
+// Text modification: delete, insert and replace text in the block store, keeping every block
+// within 2048 bytes, the marks on their characters, and the screen told which lines changed.
+#pragma once
+
+#include <cstdint>
+
+#include "store/blocks.h"
+#include "store/lines.h"
+
+namespace morak {
+
+constexpr int NUM_MARKS   = 29;  // "a"-"z" and three special marks
+constexpr int MARK_VISUAL = 26;  // context_mark of visual mode
+constexpr int MARK_INPUT  = 27;  // input mode; also the end of a put while it runs
+constexpr int MARK_CUT    = 28;  // cut buffers: the end of an appending cut while it runs
+
+extern int           text_changed;           // set by every change; cleared by the ex loop and save
+extern Mark          marks[NUM_MARKS];       // 0-25 "a"-"z", 26-28 special; 0 = unset
+extern std::int32_t  report_count;           // lines affected by the last command
+extern const char*   report_label;           // "deleted", "added", "changed", "yanked", "pasted"
+
+// The position before the last move that records it (kept as a mark so changes adjust it).
+inline Mark& context_mark = marks[MARK_VISUAL];
+
+// Remove the text in [from, to).
+void delete_text(Mark from, Mark to);
+// Insert the NUL-terminated text in front of the character at `at` (the start of line
+// line_count + 1 appends after the last line).
+void add_text(Mark at, const char* text);
+// Replace [from, to) by text, in a change bracket of its own.
+void change_text(Mark from, Mark to, const char* text);
+
+}  // namespace morak

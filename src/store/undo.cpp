@@ -1,0 +1,97 @@
+// Change brackets and undo: the block map at the start of each outermost change is written
+// to block 0 of the temp file, and undo swaps it with the current one.
+#include "store/undo.h"
+
+#include <cstring>
+#include <utility>
+
+#include "main/entry.h"
+#include "platform/platform.h"
+#include "screen/message.h"
+#include "screen/redraw.h"
+#include "store/files.h"
+#include "store/preserve.h"
+
+namespace morak {
+
+int          change_depth;                 // open change brackets
+std::int32_t undo_line_index[MAX_BLOCKS];  // line_index at the start of the last change
+Mark         undo_marks[NUM_MARKS];        // marks at the start of the last change
+std::int32_t undo_line_count;              // line_count at the start of the last change
+Mark         undo_cursor;                  // cursor at the start of the last change
+
+void begin_change(int for_undo) {
+    if (change_depth++ > 0) return;
+    // Without a temp file there is no text to protect yet.
+    if (temp_fd >= 0) {
+        block_sync();
+        garbage();
+        if (file_seek(temp_fd, 0, 0) != 0 || file_write(temp_fd, block_map, BLOCK_SIZE) != BLOCK_SIZE) {
+            show_message("Trouble writing header to tmp file");
+            preserve_and_exit(0);
+        }
+    }
+    if (for_undo == 0) {
+        std::memcpy(undo_line_index, line_index, sizeof line_index);
+        std::memcpy(undo_marks, marks, sizeof marks);
+        undo_line_count = line_count;
+    } else {
+        std::swap(undo_line_index, line_index);
+        std::swap(undo_marks, marks);
+        std::swap(undo_line_count, line_count);
+    }
+    undo_cursor = cursor;
+}
+
+void end_change() {
+    if (--change_depth < 0) {
+        change_depth = 0;
+        return;
+    }
+    if (change_depth > 0) return;
+    if (mark_line(cursor) > line_count) cursor = make_mark(line_count, 0);
+    if (text_changed) file_flags |= FILE_MODIFIED | FILE_UNDOABLE;
+}
+
+void abort_change() {
+    if (change_depth > 0) {
+        change_depth = 1;
+        end_change();
+    }
+    if (edit_mode == VISUAL_EX_MODE) edit_mode = VISUAL_MODE;
+    if (edit_mode == VISUAL_MODE) redraw(0, 0);
+}
+
+int undo() {
+    if (!(file_flags & FILE_UNDOABLE)) {
+        show_message("You haven't modified this file yet.");
+        return 0;
+    }
+    std::uint16_t old_header[MAX_BLOCKS] = {};
+    long got = 0;
+    if (file_seek(temp_fd, 0, 0) == 0) {
+        char* into = reinterpret_cast<char*>(old_header);
+        while (got < BLOCK_SIZE) {
+            long n = file_read(temp_fd, into + got, BLOCK_SIZE - got);
+            if (n <= 0) break;
+            got += n;
+        }
+    }
+    if (got < BLOCK_SIZE) show_message("Trouble rereading the old header from tmp file");
+
+    cursor = undo_cursor;
+    // Undo inside an open bracket (a global command) is still a step of its own.
+    int outer_depth = change_depth;
+    change_depth = 0;
+    begin_change(1);
+    end_change();
+    change_depth = outer_depth;
+
+    block_reset();
+    std::memcpy(block_map, old_header, sizeof block_map);
+    text_changed = 1;
+    change_count++;
+    return 1;
+}
+
+}  // namespace morak

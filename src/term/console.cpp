@@ -1,0 +1,192 @@
+// The PC console driver over an ANSI terminal: each BIOS screen operation becomes escape
+// sequences in a buffer of this layer; the layer tracks the cursor itself so that writing
+// behaves like the BIOS teletype whatever the terminal does at its right margin.
+#include "term/console.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "screen/message.h"
+#include "term/term.h"
+
+namespace morak {
+
+unsigned char role_attributes[16] = {
+//  normal standout bold  quit  underlined italics popup visible
+    0x1F,  0x1D,    0x1E, 0x07, 0x1A,      0x1C,   0x2F, 0x3F,   // colour adapter
+    0x07,  0x70,    0x0F, 0x07, 0x01,      0x0F,   0x70, 0x70,   // monochrome adapter
+};
+int           current_role = 0;   // role of every write
+unsigned char monochrome = 0;     // there is no monochrome adapter here
+
+namespace {
+
+constexpr char ANSI_DIGIT[] = "04261537";   // PC colour number -> ANSI colour digit
+
+char console_buffer[4096];        // sequences not yet written to standard output
+int  console_fill = 0;
+int  cursor_row = 0;              // where the terminal's cursor is, as written so far
+int  cursor_column = 0;
+int  sent_attribute = -1;         // attribute the terminal has now; -1 unknown
+
+void flush_everything() {
+    con_flush();
+    flush_output();
+}
+// Every wait for a key, every child program and the exit write out the buffers first.
+const bool hook_installed = (console_set_flush_hook(flush_everything), true);
+
+int rows() { return screen_rows > 0 ? screen_rows : 25; }
+int columns() { return screen_cols > 0 ? screen_cols : 80; }
+
+void emit(const char* data, int count) {
+    (void)hook_installed;
+    for (int i = 0; i < count; ++i) {
+        if (console_fill == static_cast<int>(sizeof console_buffer)) con_flush();
+        console_buffer[console_fill++] = data[i];
+    }
+}
+
+void emit_text(const char* text) { emit(text, static_cast<int>(std::strlen(text))); }
+
+void emit_position() {
+    char seq[32];
+    std::snprintf(seq, sizeof seq, "\x1b[%d;%dH", cursor_row + 1, cursor_column + 1);
+    emit_text(seq);
+}
+
+// SGR for a PC attribute byte: colours 3x/4x, bright foreground 9x, blinking 5.
+void emit_attribute() {
+    int attr = role_attributes[8 * (monochrome ? 1 : 0) + (current_role & 7)];
+    if (attr == sent_attribute) return;
+    char seq[32];
+    std::snprintf(seq, sizeof seq, "\x1b[0;%c%c;4%c%sm", (attr & 0x08) ? '9' : '3',
+                  ANSI_DIGIT[attr & 7], ANSI_DIGIT[(attr >> 4) & 7], (attr & 0x80) ? ";5" : "");
+    emit_text(seq);
+    sent_attribute = attr;
+}
+
+// The cursor moved past the last column or took a LF: next row, scrolling at the bottom.
+void next_row(bool after_margin) {
+    cursor_column = 0;
+    if (cursor_row + 1 < rows()) {
+        ++cursor_row;
+        if (after_margin) emit_position();
+        else emit_text("\r\n");
+    } else {
+        cursor_row = rows() - 1;
+        if (after_margin) emit_position();
+        emit_text(after_margin ? "\n" : "\r\n");
+    }
+}
+
+}  // namespace
+
+void con_flush() {
+    if (console_fill > 0) console_write(console_buffer, static_cast<std::size_t>(console_fill));
+    console_fill = 0;
+}
+
+int con_put_char(int c) {
+    unsigned char b = static_cast<unsigned char>(c);
+    switch (b) {
+        case 0x07: emit("\a", 1); return c;
+        case 0x08:
+            if (cursor_column > 0) {
+                --cursor_column;
+                emit("\b", 1);
+            }
+            return c;
+        case '\r': cursor_column = 0; emit("\r", 1); return c;
+        case '\n':
+            next_row(false);
+            ex_output_started = 1;
+            return c;
+        default: break;
+    }
+    // Other control bytes, DEL and the C1 range would be taken as commands by the terminal:
+    // they take one cell shown as '?'.
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) b = '?';
+    emit_attribute();
+    char ch = static_cast<char>(b);
+    emit(&ch, 1);
+    if (++cursor_column >= columns()) next_row(true);
+    return c;
+}
+
+void con_goto(int column, int row) {
+    cursor_row = row < 0 ? 0 : row >= rows() ? rows() - 1 : row;
+    cursor_column = column < 0 ? 0 : column >= columns() ? columns() - 1 : column;
+    emit_position();
+}
+
+void con_cursor_up() {
+    if (cursor_row == 0) return;
+    --cursor_row;
+    emit_text("\x1b[A");
+}
+
+void con_erase_eol() {
+    emit_attribute();
+    emit_text("\x1b[K");
+}
+
+void con_insert_row() {
+    emit_attribute();
+    emit_text("\x1b[L");
+    emit_position();   // the terminal may have moved the cursor to column 0
+}
+
+void con_delete_row() {
+    emit_attribute();
+    emit_text("\x1b[M");
+    emit_position();
+}
+
+void con_scroll_down() {
+    emit_attribute();
+    emit_text("\x1b[H\x1b[L");
+    emit_position();
+}
+
+void con_tall_cursor() { emit_text("\x1b[2 q"); }    // block
+
+void con_normal_cursor() { emit_text("\x1b[0 q"); }  // the terminal's own shape
+
+void con_leave() {
+    current_role = ROLE_QUIT;
+    con_erase_eol();
+}
+
+void con_set_role_color(int role, int color) {
+    if (role < 0 || role > 7) return;
+    role_attributes[role] = static_cast<unsigned char>(color);
+}
+
+int con_columns() {
+    int r, c;
+    return console_size(&r, &c) ? c : 0;
+}
+
+int con_rows() {
+    int r, c;
+    return console_size(&r, &c) ? r : 0;
+}
+
+void con_raw_mode(int on) {
+    con_flush();
+    console_raw(on != 0);
+    sent_attribute = -1;   // a program may have changed the terminal meanwhile
+}
+
+int con_read_key(char* buffer, int room, int timeout_tenths) {
+    return console_read_key(buffer, room, timeout_tenths);
+}
+
+long con_clock() { return clock_hundredths(); }
+
+int con_cursor_row() { return cursor_row; }
+int con_cursor_column() { return cursor_column; }
+
+}  // namespace morak

@@ -1,0 +1,106 @@
+// The screen layer: terminal set-up from TERM and its description, the screen size, the
+// buffered output path, the screen primitives and attributes, and screen mode around
+// external programs.
+#pragma once
+
+namespace morak {
+
+// ---- Capability strings (never null: "" when absent), read by term_setup ------------------
+extern const char* cap_up;   // cursor up
+extern const char* cap_vb;   // visual bell
+extern const char* cap_cm;   // cursor motion
+extern const char* cap_so;   // standout on
+extern const char* cap_se;   // standout off
+extern const char* cap_ti;   // enter screen mode
+extern const char* cap_te;   // leave screen mode
+extern const char* cap_us;   // underline on
+extern const char* cap_ue;   // underline off
+extern const char* cap_md;   // bold on
+extern const char* cap_me;   // bold off
+extern const char* cap_as;   // italics on
+extern const char* cap_ae;   // italics off
+extern const char* cap_mv;   // marked region on
+extern const char* cap_al;   // insert a line
+extern const char* cap_dl;   // delete a line
+extern const char* cap_ce;   // clear to end of line
+extern const char* cap_sr;   // reverse scroll
+extern const char* cap_im;   // enter insert mode
+extern const char* cap_ei;   // leave insert mode
+extern const char* cap_ic;   // insert a character
+extern const char* cap_dc;   // delete a character
+extern const char* cap_ks;   // keypad transmit on
+extern const char* cap_ke;   // keypad transmit off
+extern const char* cap_cQ;   // cursor shape on leaving screen mode
+extern const char* cap_cX;   // cursor shape for ex-line input
+extern const char* cap_cV;   // cursor shape in visual command mode
+extern const char* cap_cI;   // cursor shape in input mode
+extern const char* cap_cR;   // cursor shape in replace mode
+
+// ---- Key strings (null when absent); the forty function keys go to function_keys ---------
+extern const char* cap_ku;   // up arrow
+extern const char* cap_kd;   // down arrow
+extern const char* cap_kr;   // right arrow
+extern const char* cap_kl;   // left arrow (dropped when it is a single BS)
+extern const char* cap_kP;   // Page Up
+extern const char* cap_kN;   // Page Down
+extern const char* cap_kh;   // Home
+extern const char* cap_kH;   // End
+extern const char* cap_kI;   // Insert
+extern const char* cap_kD;   // Delete
+
+// ---- Terminal state ------------------------------------------------------------------------
+extern int           screen_rows;      // rows in use, message row included
+extern int           screen_cols;      // columns in use
+extern unsigned char visual_capable;   // 0 when up, cm or ce is missing
+extern unsigned char wraps_at_margin;  // am and not xn
+extern unsigned char hardware_tabs;    // pt
+extern int           cursor_shape;     // key context of the cursor shape now set; 0 none
+extern unsigned char console_is_raw;   // the console is in raw mode
+
+// Attribute sequences that the highlight code sends (rewritten by the color command).
+enum AttributeIndex {
+    ATTR_NORMAL, ATTR_STANDOUT_ON, ATTR_STANDOUT_OFF, ATTR_BOLD_ON, ATTR_BOLD_OFF,
+    ATTR_UNDERLINE_ON, ATTR_UNDERLINE_OFF, ATTR_ITALICS_ON, ATTR_ITALICS_OFF,
+    ATTR_QUIT, ATTR_POPUP, ATTR_VISIBLE, ATTR_COUNT
+};
+constexpr int ATTRIBUTE_SIZE = 24;     // 23 bytes of sequence and a NUL
+extern char attribute_strings[ATTR_COUNT][ATTRIBUTE_SIZE];
+extern int  active_attribute;          // ATTR_BOLD_OFF etc. to send at the end; -1 none
+
+// Colour roles, as the color command and the console driver number them.
+enum ColorRole {
+    ROLE_NORMAL, ROLE_STANDOUT, ROLE_BOLD, ROLE_QUIT, ROLE_UNDERLINED, ROLE_ITALICS,
+    ROLE_POPUP, ROLE_VISIBLE
+};
+
+constexpr int OUTPUT_BUFFER_SIZE = 4096;
+constexpr int OUTPUT_FLUSH_LEVEL = 2000;  // flush_if_full writes out above this
+extern char output_buffer[OUTPUT_BUFFER_SIZE];
+extern int  output_fill;                  // bytes waiting in output_buffer
+
+constexpr int CAPABILITY_AREA_SIZE = 800;
+
+// ---- Set-up and screen mode -----------------------------------------------------------------
+void term_init();
+void term_setup(const char* name);
+void get_screen_size();
+void begin_screen_mode(int quietly);
+void end_screen_mode();
+
+// ---- Output primitives ----------------------------------------------------------------------
+void out_char(int c);                  // LF is followed by CR
+void out_text(const char* text);       // no CR added
+void flush_output();
+void flush_if_full();
+void move_to(int column, int row);
+void move_to_bottom();
+void clear_eol();
+void standout_on();
+void standout_off();
+void set_attribute(int role);
+void end_attribute();
+void insert_char(int c);
+void insert_char_pair(int c1, int c2);
+int  restore_quit_color();             // 1 when the quit colour was sent
+
+}  // namespace morak
