@@ -174,10 +174,9 @@ void cmd_join(Mark from, Mark to, int, int bang, char*) {
         length += rest_length;
         out[length] = '\0';
     }
-    out[length] = '\n';
-    out[length + 1] = '\0';
+    int last_length = static_cast<int>(std::strlen(fetch_line(last)));
     begin_change(0);
-    change_text(make_mark(first, 0), make_mark(last + 1, 0), out);
+    change_text(make_mark(first, 0), make_mark(last, last_length), out);
     end_change();
     report_count = last - first;
     report_label = "joined";

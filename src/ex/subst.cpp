@@ -45,7 +45,7 @@ bool confirm_match(const char* line, const char* start, const char* end) {
     return get_key(0) == 'y';
 }
 
-// Builds the substituted form of one line in scratch_block (with its newline). Counts the
+// Builds the substituted form of one line in scratch_block (without its newline). Counts the
 // substitutions made; false when the result would not fit in a line.
 bool substitute_line(CompiledPattern* pattern, const char* replacement, const char* source,
                      long& substitutions) {
@@ -83,7 +83,6 @@ bool substitute_line(CompiledPattern* pattern, const char* replacement, const ch
         if (!subst_global || !re_match(pattern, s, 0)) break;
     }
     if (!copy(s, s + std::strlen(s))) return false;
-    out[used++] = '\n';
     out[used] = '\0';
     return true;
 }
@@ -146,13 +145,15 @@ void cmd_substitute(Mark from, Mark to, int code, int bang, char* argument) {
         }
         substitutions += made;
         std::int32_t before = line_count;
-        change_text(make_mark(n, 0), make_mark(n + 1, 0), scratch_block);
+        // The line's own newline stays: replacing only its text keeps a one-line text whole.
+        int length = static_cast<int>(std::strlen(source));
+        change_text(make_mark(n, 0), make_mark(n, length), scratch_block);
         std::int32_t added = line_count - before;
         n += added;
         last += added;
         if (subst_print) {
             out_text(scratch_block);
-            out_char('\r');
+            out_char('\n');
             line_output_done();
         }
         cursor = make_mark(n, 0);

@@ -1,14 +1,289 @@
-// External programs: shell commands, captured output, filters, pattern expansion, home.
+// External programs: the shell, commands whose output is captured in a temp file, filters
+// that send lines out and read lines back, file-name pattern expansion and the home directory.
 #include "extern/extern.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cut/cut.h"
+#include "ex/file_cmds.h"
+#include "main/entry.h"
+#include "options/options.h"
+#include "platform/platform.h"
+#include "screen/message.h"
+#include "store/blocks.h"
+#include "store/modify.h"
+#include "store/undo.h"
+#include "term/console.h"
+#include "term/term.h"
 
 namespace morak {
 
-int         run_shell_command(const char*) { return -1; }
-int         run_captured(const char*, int) { return -1; }
-int         end_captured(int) { return -1; }
-int         filter_text(Mark, Mark, const char*, int) { return -1; }
-const char* expand_file_patterns(const char* names) { return names; }
-const char* home_directory(char*) { return nullptr; }
-int         create_temp_file(const char*, char* name, int size) { if (size > 0) name[0] = 0; return -1; }
+namespace {
+
+constexpr int TEMP_PATH_SIZE = 300;
+constexpr int FILTER_LINE_MAX = 2046;  // longest line a filter may give back, newline apart
+
+char captured_name[TEMP_PATH_SIZE] = "";  // the "siXXXXXX" file between run_captured and end_captured
+int  captured_status = -1;                // exit status of the captured command
+std::string home;                         // the home directory once found
+bool home_found = false;
+
+// Screen output waiting in a buffer must reach the terminal before handle 1 is redirected.
+void flush_all_output() {
+    flush_output();
+    con_flush();
+    std::fflush(stdout);
+}
+
+// Single-quotes one name for the shell, so that the expansion program receives it as it
+// was typed: the program does the matching itself, the shell only splits arguments.
+void append_quoted(std::string& out, const char* begin, const char* end) {
+    out += '\'';
+    for (const char* p = begin; p < end; ++p) {
+        if (*p == '\'') out += "'\\''";
+        else out += *p;
+    }
+    out += '\'';
+}
+
+// The filter's read-back: adds output text at a moving insertion point, one chunk at a time.
+struct ReadBack {
+    Mark        at = 0;          // where the next text goes
+    long        lines = 0;       // newlines given back
+    int         line_length = 0; // bytes of the line being given back
+    bool        second = false;  // the next byte is the second of a two-byte character
+    bool        broke = false;   // a newline was added to split an over-long line
+    std::string chunk;           // text not yet added
+
+    void flush() {
+        if (chunk.empty()) return;
+        std::snprintf(scratch_block, sizeof scratch_block, "%s", chunk.c_str());
+        add_text(at, scratch_block);
+        for (char c : chunk) at = c == '\n' ? make_mark(mark_line(at) + 1, 0) : at + 1;
+        chunk.clear();
+    }
+    void put(char c) {
+        chunk += c;
+        if (chunk.size() >= SCRATCH_SIZE - 1) flush();
+    }
+    void take(unsigned char c) {
+        if (c == '\n') {
+            put('\n');
+            ++lines;
+            line_length = 0;
+            second = false;
+            return;
+        }
+        if (c == '\0') c = 0x80;  // a NUL would end the text handed to add_text
+        int need = !second && (c & 0x80) ? 2 : 1;
+        if (!second && line_length + need > FILTER_LINE_MAX) {
+            put('\n');
+            ++lines;
+            line_length = 0;
+            broke = true;
+        }
+        put(static_cast<char>(c));
+        ++line_length;
+        second = !second && (c & 0x80);
+    }
+};
+
+}  // namespace
+
+int create_temp_file(const char* template_name, char* name, int size) {
+    const char* dir = opt_directory;
+    const char* separator = dir[0] == '\0' || ends_in_separator(dir) ? "" : "/";
+    std::string base = template_name;
+    std::size_t xs = base.find("XXXXXX");
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        // Six characters from the process number and a running count.
+        unsigned value = static_cast<unsigned>(process_id()) * 7919u + counter++;
+        std::string unique = base;
+        if (xs != std::string::npos) {
+            for (int k = 5; k >= 0; --k) {
+                unique[xs + k] = "abcdefghijklmnopqrstuvwxyz0123456789"[value % 36];
+                value /= 36;
+            }
+        }
+        int n = std::snprintf(name, size, "%s%s%s", dir, separator, unique.c_str());
+        if (n < 0 || n >= size) return -1;
+        int fd = file_create_exclusive(name, true);
+        if (fd >= 0) return fd;
+        if (!file_exists(name)) return -1;  // not a name clash: the directory is unusable
+    }
+    return -1;
+}
+
+int run_shell_command(const char* command) {
+    flush_all_output();
+    return run_program(opt_shell, command);
+}
+
+int run_captured(const char* command, int input_fd) {
+    int fd = create_temp_file("siXXXXXX", captured_name, sizeof captured_name);
+    if (fd >= 0) {
+        file_close(fd);
+        fd = file_open(captured_name, OPEN_READWRITE, true);
+    }
+    if (fd < 0) {
+        if (captured_name[0]) file_delete(captured_name);
+        captured_name[0] = '\0';
+        if (input_fd > 0) file_close(input_fd);
+        return -1;
+    }
+    flush_all_output();
+    int kept_in = dup_handle(0);
+    int kept_out = dup_handle(1);
+    if (input_fd > 0) {
+        dup2_handle(input_fd, 0);
+        file_close(input_fd);
+    }
+    dup2_handle(fd, 1);
+    captured_status = run_shell_command(command);
+    dup2_handle(kept_in, 0);
+    dup2_handle(kept_out, 1);
+    file_close(kept_in);
+    file_close(kept_out);
+    file_seek(fd, 0, 0);
+    return fd;
+}
+
+int end_captured(int fd) {
+    file_close(fd);
+    if (captured_name[0]) file_delete(captured_name);
+    captured_name[0] = '\0';
+    return captured_status;
+}
+
+int filter_text(Mark from, Mark to, const char* command, int read_back) {
+    char input_name[TEMP_PATH_SIZE] = "";
+    long lines_out = 0;
+    int input_fd = 0;
+    if (to != 0) {
+        int fd = create_temp_file("soXXXXXX", input_name, sizeof input_name);
+        if (fd < 0) return -1;
+        file_close(fd);
+        write_range(from, to, input_name, 1, 0, 1);
+        lines_out = mark_line(to) - mark_line(from) + 1;
+        input_fd = file_open(input_name, OPEN_READ, true);
+        if (input_fd < 0) {
+            file_delete(input_name);
+            return -1;
+        }
+    }
+    int out_fd = run_captured(command, input_fd);
+    if (out_fd < 0) {
+        if (input_name[0]) file_delete(input_name);
+        return -1;
+    }
+
+    char block[SCRATCH_SIZE];
+    long lines_back = 0;
+    if (read_back) {
+        begin_change(0);
+        from = line_start(from);
+        ReadBack back;
+        back.at = make_mark(mark_line(to != 0 ? to : from) + 1, 0);
+        long n;
+        unsigned char last = '\n';
+        while ((n = file_read(out_fd, block, SCRATCH_SIZE - 1)) > 0) {
+            for (long k = 0; k < n; ++k) back.take(static_cast<unsigned char>(block[k]));
+            last = static_cast<unsigned char>(block[n - 1]);
+        }
+        // A last line without its newline would join the line after it.
+        if (last != '\n') back.take('\n');
+        back.flush();
+        lines_back = back.lines;
+        if (to != 0) {
+            Mark end = make_mark(mark_line(to) + 1, 0);
+            cut_text(from, end);
+            delete_text(from, end);
+        }
+        end_change();
+        if (back.broke) show_message("Newline characters have been inserted to break up long lines");
+    } else {
+        long n;
+        while ((n = file_read(out_fd, block, SCRATCH_SIZE - 1)) > 0) {
+            for (long k = 0; k < n; ++k) out_char(static_cast<unsigned char>(block[k]));
+            flush_output();
+        }
+    }
+
+    if (lines_out >= opt_report.value || lines_back >= opt_report.value) {
+        if (lines_out > 0 && lines_back > 0) {
+            show_message("%ld lines out, %ld lines back", lines_out, lines_back);
+        } else if (lines_out > 0) {
+            show_message("%ld lines written to filter", lines_out);
+        } else {
+            show_message("%ld lines read from filter", lines_back);
+        }
+    }
+    report_count = 0;
+    end_captured(out_fd);
+    if (input_name[0]) file_delete(input_name);
+    return 0;
+}
+
+const char* expand_file_patterns(const char* names) {
+    bool in_scratch = names == scratch_block;
+    std::string given = names;
+    std::string command = "wildcard";
+    for (const char* p = given.c_str(); *p;) {
+        while (*p == ' ' || *p == '\t') ++p;
+        const char* start = p;
+        while (*p && *p != ' ' && *p != '\t') ++p;
+        if (p > start) {
+            command += ' ';
+            append_quoted(command, start, p);
+        }
+    }
+
+    bool ok = false;
+    int fd = run_captured(command.c_str(), 0);
+    if (fd >= 0) {
+        long total = 0, n = 0;
+        while (total < SCRATCH_SIZE &&
+               (n = file_read(fd, scratch_block + total, SCRATCH_SIZE - total)) > 0) {
+            total += n;
+        }
+        bool at_end = n == 0;
+        int status = end_captured(fd);
+        if (status == 0 && at_end && total >= 1 && total <= SCRATCH_SIZE - 1) {
+            scratch_block[total - 1] = '\0';
+            ok = true;
+        }
+    }
+    if (ok) return scratch_block;
+    if (in_scratch) {
+        std::snprintf(scratch_block, sizeof scratch_block, "%s", given.c_str());
+        return scratch_block;
+    }
+    return names;
+}
+
+const char* home_directory(char* program_path) {
+    if (home_found) return home.c_str();
+    if (const char* value = env_get("HOME")) {
+        home = value;
+    } else if (program_path != nullptr) {
+        char* cut = nullptr;
+        for (char* p = program_path; *p; ++p) {
+            if (*p == '/' || *p == '\\') cut = p;
+        }
+        if (cut != nullptr) {
+            *cut = '\0';
+            home = program_path;
+        } else {
+            home = ".";
+        }
+    } else {
+        return nullptr;
+    }
+    home_found = true;
+    return home.c_str();
+}
 
 }  // namespace morak

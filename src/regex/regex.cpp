@@ -13,6 +13,7 @@ namespace morak {
 
 std::string previous_pattern;                // source of the last non-empty pattern compiled
 bool        have_previous_pattern = false;   // previous_pattern holds a pattern
+std::uint32_t re_compile_count = 0;          // bumped by every re_compile: one per command
 
 namespace {
 
@@ -405,6 +406,7 @@ bool long_enough(const char* from, long need, const char*& scan) {
 }  // namespace
 
 PatternPtr re_compile(const char* pattern) {
+    ++re_compile_count;
     try {
         std::string source;
         if (pattern == nullptr || *pattern == '\0') {

@@ -47,6 +47,7 @@ using PatternPtr = std::unique_ptr<CompiledPattern>;  // the owner frees it by r
 
 extern std::string previous_pattern;  // source of the last non-empty pattern compiled
 extern bool        have_previous_pattern;  // previous_pattern holds a pattern
+extern std::uint32_t re_compile_count;     // bumped by every re_compile: one per command
 
 // Compiles a pattern; an empty one repeats the previous non-empty pattern. On an error shows
 // "RE error: %s" and returns null.

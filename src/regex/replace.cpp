@@ -1,6 +1,7 @@
 // Replacement-text expansion for substitute: "~" first, then "&", groups and case modes.
 #include "regex/replace.h"
 
+#include <cstring>
 #include <new>
 
 #include "options/options.h"
@@ -13,6 +14,13 @@ std::string previous_replacement;               // last replacement after "~" ex
 bool        have_previous_replacement = false;  // previous_replacement holds one
 
 namespace {
+
+constexpr std::size_t MAX_EXPANSION = 32768;  // far beyond any line; stops "~~" doubling away
+
+// The command whose "~" expansion previous_replacement holds: a substitute calls us once per
+// match with the same text and pattern, and "~" must mean the same thing for every match.
+std::uint32_t expanded_for_compile = 0;   // re_compile_count at that expansion
+std::string   expanded_from;              // the replacement text as given
 
 enum class CaseMode { None, Upper, Lower, UpperOne, LowerOne };
 
@@ -41,21 +49,31 @@ bool expand_tilde(const char* replacement, bool magic, std::string& expanded) {
         show_message("RE error: %s", "No prev text to substitute for ~");
         return false;
     }
-    for (const char* p = replacement; *p; ++p) {
+    bool too_long = false;
+    auto insert_previous = [&] {
+        if (expanded.size() + previous_replacement.size() > MAX_EXPANSION) too_long = true;
+        else expanded += previous_replacement;
+    };
+    expanded.reserve(std::strlen(replacement));
+    for (const char* p = replacement; *p && !too_long; ++p) {
         if (*p == '\\') {
             if (p[1] == '\0') break;
             if (!magic && p[1] == '~') {
-                expanded += previous_replacement;
+                insert_previous();
             } else {
                 expanded += p[0];
                 expanded += p[1];
             }
             ++p;
         } else if (*p == '~' && magic) {
-            expanded += previous_replacement;
+            insert_previous();
         } else {
             expanded += *p;
         }
+    }
+    if (too_long) {
+        show_message("RE error: %s", "Not enough memory for ~ expansion");
+        return false;
     }
     return true;
 }
@@ -77,15 +95,23 @@ void insert_group(const CompiledPattern& pattern, int k, CaseMode& mode, Output&
 
 int re_substitute(CompiledPattern* pattern, const char* replacement, char* output, int room) {
     const bool magic = opt_magic != 0;
-    std::string expanded;
-    try {
-        if (!expand_tilde(replacement ? replacement : "", magic, expanded)) return RE_SUBST_ERROR;
-        previous_replacement = expanded;
-    } catch (const std::bad_alloc&) {
-        show_message("RE error: %s", "Not enough memory for ~ expansion");
-        return RE_SUBST_ERROR;
+    if (replacement == nullptr) replacement = "";
+    const bool same_command = have_previous_replacement &&
+                              expanded_for_compile == re_compile_count &&
+                              expanded_from == replacement;
+    if (!same_command) {
+        std::string expanded;
+        try {
+            if (!expand_tilde(replacement, magic, expanded)) return RE_SUBST_ERROR;
+            expanded_from = replacement;
+            previous_replacement = expanded;
+        } catch (const std::bad_alloc&) {
+            show_message("RE error: %s", "Not enough memory for ~ expansion");
+            return RE_SUBST_ERROR;
+        }
+        expanded_for_compile = re_compile_count;
+        have_previous_replacement = true;
     }
-    have_previous_replacement = true;
     if (room <= 0) return RE_SUBST_OVERFLOW;
 
     Output out{output, room};

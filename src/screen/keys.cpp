@@ -318,9 +318,11 @@ void write_maps(int fd, int abbreviations) {
     const int forms[2] = {abbreviations ? 6 : 1, abbreviations ? 14 : 6};
     for (const MapEntry& e : list) {
         if (!abbreviations && !e.label.empty() && e.label[0] != '#') continue;
+        // One line per entry, in the form whose contexts the command gives back when the
+        // script is read: a second line would overwrite the first entry's contexts.
+        bool bang_form = abbreviations ? (e.flags & KEY_CTX_EXLINE) : !(e.flags & KEY_CTX_VISUAL);
         for (int bang = 0; bang < 2; bang++) {
-            if (!(e.flags & forms[bang])) continue;
-            if (abbreviations && !bang && (e.flags & KEY_CTX_EXLINE)) continue;
+            if (!(e.flags & forms[bang]) || bang != int(bang_form)) continue;
             std::string line = abbreviations ? "abbr" : "map";
             line += bang ? "! " : " ";
             if (!abbreviations && !e.label.empty()) line += e.label;

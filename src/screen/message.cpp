@@ -55,6 +55,8 @@ int display_column(const char* text, int offset, int inputting) {
     return column;
 }
 
+bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+
 void send_backspaces(int count) {
     while (count-- > 0) out_char(BS);
 }
@@ -207,8 +209,11 @@ int read_ex_line(int prompt, char* buffer, int size) {
             key = quoted ? get_key(0) : get_key(KEY_CTX_EXLINE);
             if (key == CTRL_V) dropping_marks = true;
         }
+        bool composed = false;  // the key is a digraph's result: one byte, whatever its value
         if (opt_digraph && erased && key != BS) {
+            int typed = key;
             key = digraph_lookup(erased, key);
+            composed = key != typed;
             erased = 0;
         }
         key &= 0xFF;
@@ -258,8 +263,8 @@ int read_ex_line(int prompt, char* buffer, int size) {
                     continue;
                 case CTRL_W:
                     if (n == 0) return -1;
-                    while (n > 0 && (buffer[n - 1] == ' ' || buffer[n - 1] == '\t')) erase_last(true);
-                    while (n > 0 && buffer[n - 1] != ' ' && buffer[n - 1] != '\t') erase_last(true);
+                    while (n > 0 && is_space_or_tab(buffer[n - 1])) erase_last(true);
+                    while (n > 0 && !is_space_or_tab(buffer[n - 1])) erase_last(true);
                     clear_eol();
                     continue;
             }
@@ -286,7 +291,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
             buffer[n] = char(key);
             widths[n++] = 2;
             column += 2;
-        } else if (key & 0x80) {
+        } else if ((key & 0x80) && !composed) {
             int second = (quoted ? get_key(0) : get_key(KEY_CTX_EXLINE)) & 0xFF;
             if (n + 2 > size - 1) {
                 ring_bell();

@@ -1,22 +1,432 @@
 // Loading and saving files, the file status flags, the name block and per-file commands.
 #include "store/files.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "cut/cut.h"
+#include "ex/parser.h"
+#include "ex/scripts.h"
+#include "extern/extern.h"
+#include "main/entry.h"
+#include "options/options.h"
+#include "platform/platform.h"
+#include "screen/message.h"
+#include "screen/redraw.h"
+#include "store/blocks.h"
+#include "store/lines.h"
+#include "store/modify.h"
+#include "term/term.h"
+#include "visual/loop.h"
+
 namespace morak {
 
-std::uint16_t file_flags = 0;
-char          orig_name[NAME_SIZE] = "";
-char          prev_orig_name[NAME_SIZE] = "";
-std::int32_t  prev_line = 0;
-char          temp_name[TEMP_NAME_SIZE] = "";
-std::uint16_t temp_number = 0;
+std::uint16_t file_flags = 0;                   // FILE_* bits of the text being edited
+char          orig_name[NAME_SIZE] = "";        // the file being edited
+char          prev_orig_name[NAME_SIZE] = "";   // the alternate file name
+std::int32_t  prev_line = 0;                    // cursor line of the abandoned text
+char          temp_name[TEMP_NAME_SIZE] = "";   // path of the current temp file
+std::uint16_t temp_number = 0;                  // temp files tried by this process
 
-int  load_file(const char*) { return 0; }
-int  save_file(const char*, int) { return 0; }
-int  discard_file(int) { return 1; }
-int  save_and_discard(int) { return 1; }
-void write_name_block(const char*) {}
-void run_modelines(std::int32_t, std::int32_t) {}
-void reopen_temp() {}
-void build_temp_name(char* out, std::size_t size, int) { if (size) out[0] = 0; }
+namespace {
+
+constexpr int LOAD_LIMIT  = 2047;  // bytes of text a block holds
+constexpr int BREAK_AT    = 80;    // where a line longer than a block is broken
+constexpr int LAST_FILLED = 1022;  // filling this block means the file is too big
+
+// A fatal load or temp-file error: ex mode first, so that the message is written at once;
+// then the terminal is restored and the process ends with status 9.
+template <typename... Args>
+[[noreturn]] void fatal_exit(const char* format, Args... args) {
+    edit_mode = EX_MODE;
+    show_message(format, args...);
+    end_screen_mode();
+    flush_output();
+    process_exit(9);
+}
+
+// Copy name into a 256-byte name buffer; false (and the buffer emptied) when it is too long.
+bool set_name(char* buffer, const char* name) {
+    if (std::strlen(name) >= static_cast<std::size_t>(NAME_SIZE)) {
+        buffer[0] = 0;
+        return false;
+    }
+    std::snprintf(buffer, NAME_SIZE, "%s", name);
+    return true;
+}
+
+// Mark the cache entry that holds `block` as differing from the file.
+void mark_dirty(char* block) {
+    int entry = block_entry(block);
+    if (entry >= 0) block_cache[entry].dirty = 1;
+}
+
+// Create the temp file exclusively under the next free name and open it untranslated.
+void create_temp_file() {
+    for (;;) {
+        ++temp_number;
+        build_temp_name(temp_name, sizeof temp_name, temp_number);
+        if (temp_number == 0) break;  // every name of this process is taken
+        if (file_exists(temp_name)) continue;
+        int fd = file_create_exclusive(temp_name, false);
+        if (fd < 0) {
+            if (file_exists(temp_name)) continue;  // another process took the name first
+            break;
+        }
+        file_close(fd);
+        temp_fd = file_open(temp_name, OPEN_READWRITE, false);
+        if (temp_fd >= 0) return;
+        break;
+    }
+    fatal_exit("Can't create temp file... Does directory \"%s\" exist?", opt_directory);
+}
+
+// Write the block map and an empty name block as blocks 0 and 1 of the new temp file.
+void write_headers() {
+    char empty[BLOCK_SIZE] = {};
+    if (file_write(temp_fd, block_map, BLOCK_SIZE) != BLOCK_SIZE ||
+        file_write(temp_fd, empty, BLOCK_SIZE) != BLOCK_SIZE) {
+        fatal_exit("Error writing headers to \"%s\"", temp_name);
+    }
+}
+
+// Filter bytes just read into a block in place; returns how many remain.
+int filter_bytes(char* data, int count) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c == 0) {
+            c = 0x80;
+            file_flags |= FILE_HAD_NULS;
+        } else if (opt_beautify && c < 0x20 && c != '\t' && c != '\n' && c != '\f') {
+            if (c == '\b') file_flags |= FILE_HAD_BACKSPACES;
+            continue;
+        }
+        data[kept++] = static_cast<char>(c);
+    }
+    return kept;
+}
+
+// Fill logical blocks from 1 up with the file's text; returns the character count.
+long read_text(int fd) {
+    long chars = 0;
+    line_count = 0;
+    int b = 1, k = 0;
+    char* block = block_get(b);
+    for (;;) {
+        // Fill the block before splitting it, so that a short read (dropped CRs, bytes
+        // removed by beautify) never breaks a line that would have fitted.
+        while (k < LOAD_LIMIT) {
+            long n = file_read(fd, block + k, static_cast<std::size_t>(LOAD_LIMIT - k));
+            if (n < 0) {
+                file_close(fd);
+                file_close(temp_fd);
+                temp_fd = -1;
+                file_delete(temp_name);
+                fatal_exit("Error reading \"%s\"", orig_name);
+            }
+            if (n == 0) break;
+            k += filter_bytes(block + k, static_cast<int>(n));
+        }
+        if (k == 0) break;
+        std::memset(block + k, 0, static_cast<std::size_t>(BLOCK_SIZE - k));
+
+        const char* last_newline = static_cast<const char*>(memrchr(block, '\n', static_cast<std::size_t>(k)));
+        int split = last_newline ? static_cast<int>(last_newline - block) + 1 : (k == LOAD_LIMIT ? BREAK_AT : k);
+
+        if (b >= LAST_FILLED) {
+            fatal_exit("File too big.  Limit is approx %ld kbytes.", 2048L);
+        }
+        char* next = block_get(b + 1);
+        std::memcpy(next, block + split, static_cast<std::size_t>(BLOCK_SIZE - split));
+        std::memset(block + split, 0, static_cast<std::size_t>(BLOCK_SIZE - split));
+        k -= split;
+
+        if (block[split - 1] != '\n') {
+            block[split] = '\n';
+            file_flags |= FILE_ADDED_NEWLINES;
+        }
+
+        int length = static_cast<int>(strnlen(block, BLOCK_SIZE));
+        for (int i = 0; i < length; ++i) {
+            if (block[i] == '\n') ++line_count;
+        }
+        chars += length;
+        line_index[b] = line_count;
+        mark_dirty(block);
+        ++b;
+        block = next;
+        mark_dirty(block);
+    }
+    return chars;
+}
+
+// Make logical block 1 the single empty line of a new, unnamed or empty text.
+void single_empty_line() {
+    char* block = block_get(1);
+    std::memset(block, 0, BLOCK_SIZE);
+    block[0] = '\n';
+    mark_dirty(block);
+    line_index[1] = 1;
+    line_count = 1;
+}
+
+// The "exfile.rc" script of the home directory, after every load.
+void run_exfile_script() {
+    const char* home = home_directory(nullptr);
+    if (!home || !*home) return;
+    char path[1024];
+    path_join(path, sizeof path, home, "exfile.rc");
+    run_script(path);
+    file_flags &= static_cast<std::uint16_t>(~FILE_MODIFIED);
+}
+
+// Run the modeline command found in one line, if any.
+void run_line_modeline(const char* line) {
+    for (const char* p = line; *p;) {
+        const char* match = nullptr;
+        for (const char* q = p; q[0] && q[1] && q[2]; ++q) {
+            if ((q[0] == 'e' && q[1] == 'x' && q[2] == ':') || (q[0] == 'v' && q[1] == 'i' && q[2] == ':')) {
+                match = q;
+                break;
+            }
+        }
+        if (!match) return;
+        const char* start = match + 3;
+        const char* last_colon = std::strrchr(line, ':');
+        if (last_colon < start) {
+            p = start;
+            continue;
+        }
+        std::size_t length = static_cast<std::size_t>(last_colon - start);
+        if (length >= 80 || length == 0) return;
+        char command[80];
+        std::memcpy(command, start, length);
+        command[length] = 0;
+        run_ex_command(command, '\\');
+        return;
+    }
+}
+
+}  // namespace
+
+void build_temp_name(char* out, std::size_t size, int number) {
+    char file[32];
+    std::snprintf(file, sizeof file, "mrk_%x.%x", static_cast<unsigned>(process_id()),
+                  static_cast<unsigned>(number));
+    if (opt_directory[0] == 0) {
+        std::snprintf(out, size, "%s", file);
+    } else {
+        path_join(out, size, opt_directory, file);
+    }
+}
+
+int load_file(const char* name) {
+    ++change_count;
+    redraw(0, 0);
+    orig_name[0] = 0;
+
+    int fd = -1;
+    if (name && *name) {
+        if (!set_name(orig_name, name)) {
+            show_message("Can't open \"%s\"", name);
+            return load_file(nullptr);
+        }
+        fd = file_open(orig_name, OPEN_READ, true);
+        if (fd < 0 && file_exists(orig_name)) {
+            show_message("Can't open \"%s\"", orig_name);
+            return load_file(nullptr);
+        }
+        if (fd >= 0) {
+            if (file_size(orig_name) < 0) {
+                fatal_exit("Can't stat \"%s\"", orig_name);
+            }
+            if (!file_is_regular(orig_name)) {
+                file_close(fd);
+                show_message("\"%s\" is not a regular file", orig_name);
+                return load_file(nullptr);
+            }
+            if (opt_readonly || !file_is_writable(orig_name)) file_flags |= FILE_READONLY;
+        }
+    }
+
+    create_temp_file();
+    write_headers();
+    garbage();
+    line_index[0] = 0;
+    for (int i = 1; i < MAX_BLOCKS; ++i) line_index[i] = LINE_INFINITY;
+
+    if (fd < 0) {
+        opt_newfile = 1;
+        block_map[0] = 0;
+        single_empty_line();
+        if (orig_name[0]) {
+            show_message("\"%s\" [NEW FILE]  1 line, 1 char", orig_name);
+        } else {
+            show_message("\"[NO FILE]\"  1 line, 1 char");
+        }
+    } else {
+        opt_newfile = 0;
+        long chars = read_text(fd);
+        if (line_count == 0) {
+            single_empty_line();
+            chars = 1;
+        }
+        chars += line_count;
+        show_message("\"%s\" %s %ld line%s, %ld char%s", orig_name,
+                     (file_flags & FILE_READONLY) ? "[READONLY]" : "", static_cast<long>(line_count),
+                     line_count == 1 ? "" : "s", chars, chars == 1 ? "" : "s");
+    }
+
+    cursor = make_mark(1, 0);
+    if (fd >= 0) file_close(fd);
+
+    if (file_flags & FILE_HAD_NULS) show_message("This file contained NULs.  They've been changed to \\x80 chars");
+    if (file_flags & FILE_ADDED_NEWLINES) show_message("Newline characters have been inserted to break up long lines");
+    if (file_flags & FILE_HAD_BACKSPACES) show_message("Backspace characters deleted due to ':set beautify'");
+
+    write_name_block(orig_name);
+    run_exfile_script();
+
+    unsigned char was_safer = opt_safer;
+    opt_safer = 1;
+    if (line_count > 10) {
+        run_modelines(1, 5);
+        run_modelines(line_count - 4, line_count);
+    } else {
+        run_modelines(1, line_count);
+    }
+    opt_safer = was_safer;
+
+    block_sync();
+    // Until the first change writes it, the header still maps no text; writing it now lets
+    // the recover program find the loaded text if the editor is killed before that change.
+    if (temp_fd >= 0 && file_seek(temp_fd, 0, 0) == 0) file_write(temp_fd, block_map, BLOCK_SIZE);
+    return 0;
+}
+
+int save_file(const char* name, int force) {
+    if (!name || !*name) name = orig_name;
+    if (!*name) {
+        show_message("Don't know a name for this file -- NOT WRITTEN");
+        return 0;
+    }
+
+    bool append = name[0] == '>' && name[1] == '>';
+    if (append) {
+        name += 2;
+        while (*name == ' ' || *name == '\t') ++name;
+    }
+    bool own_name = std::strcmp(name, orig_name) == 0;
+    if (own_name && (file_flags & FILE_READONLY) && !force) {
+        show_message("\"%s\" [READONLY] -- NOT WRITTEN", name);
+        return 0;
+    }
+
+    int fd = -1;
+    if (append) {
+        if (file_exists(name)) fd = file_open(name, OPEN_APPEND, true);
+    } else {
+        if (!own_name && file_exists(name) && !force && !opt_writeany) {
+            show_message("File already exists - Use :w! to overwrite");
+            return 0;
+        }
+        fd = file_open(name, OPEN_WRITE, true);
+    }
+    if (fd < 0) {
+        show_message("Can't write to \"%s\" -- NOT WRITTEN", name);
+        return 0;
+    }
+
+    long chars = 0;
+    for (int b = 1; b < MAX_BLOCKS && line_index[b] != LINE_INFINITY; ++b) {
+        const char* block = block_get(b);
+        if (block[0] == 0) break;
+        long length = static_cast<long>(strnlen(block, BLOCK_SIZE));
+        if (file_write(fd, block, static_cast<std::size_t>(length)) != length) {
+            show_message("Trouble writing to \"%s\"", name);
+            if (own_name) file_flags |= FILE_MODIFIED;
+            file_close(fd);
+            return 0;
+        }
+        chars += length;
+    }
+
+    file_flags &= static_cast<std::uint16_t>(~FILE_MODIFIED);
+    text_changed = 0;
+    if (own_name) {
+        exit_status = static_cast<std::int16_t>(exit_status & ~1);
+        file_flags &= static_cast<std::uint16_t>(~FILE_NOT_EDITED);
+    } else {
+        if (name != prev_orig_name) set_name(prev_orig_name, name);
+    }
+    chars += line_count;
+    show_message("Wrote \"%s\"  %ld lines, %ld characters", name, static_cast<long>(line_count), chars);
+    if (opt_controlz) file_write(fd, "\x1a", 1);
+    file_close(fd);
+    return 1;
+}
+
+int discard_file(int force) {
+    if (temp_fd < 0) return 1;
+    if (!force && (file_flags & FILE_MODIFIED)) return opt_autowrite ? save_and_discard(0) : 0;
+    close_temp();
+    std::memcpy(prev_orig_name, orig_name, NAME_SIZE);
+    prev_line = mark_line(cursor);
+    orig_name[0] = 0;
+    block_reset();
+    line_count = 0;
+    file_flags = 0;
+    return 1;
+}
+
+int save_and_discard(int force) {
+    if ((file_flags & FILE_MODIFIED) && !save_file(nullptr, 0) && !force) return 0;
+    discard_file(1);
+    return 1;
+}
+
+void write_name_block(const char* name) {
+    static_assert(sizeof u_line_text >= BLOCK_SIZE);
+    u_line_number = 0;
+    char* block = u_line_text;
+    std::memset(block, 0, BLOCK_SIZE);
+    if (!name) {
+        block[1] = 0x7f;
+    } else if (is_absolute_path(name)) {
+        std::snprintf(block, BLOCK_SIZE, "%s", name);
+    } else {
+        char directory[BLOCK_SIZE];
+        if (!current_directory(directory, sizeof directory)) directory[0] = 0;
+        path_join(block, BLOCK_SIZE, directory, *name ? name : "foo");
+    }
+    // snprintf leaves garbage-free NULs only up to its terminator; the rest was cleared above.
+    if (temp_fd < 0) return;
+    if (file_seek(temp_fd, BLOCK_SIZE, 0) != BLOCK_SIZE || file_write(temp_fd, block, BLOCK_SIZE) != BLOCK_SIZE) {
+        fatal_exit("Error stuffing name \"%s\" into temp file", block);
+    }
+}
+
+void run_modelines(std::int32_t first, std::int32_t last) {
+    if (!opt_modelines) return;
+    if (first < 1) first = 1;
+    for (std::int32_t n = first; n <= last && n <= line_count; ++n) {
+        char line[BLOCK_SIZE];
+        std::snprintf(line, sizeof line, "%s", fetch_line(n));
+        run_line_modeline(line);
+    }
+}
+
+void reopen_temp() {
+    if (temp_fd < 0) return;
+    // Open the new handle before closing the old one, so that a failed open keeps the text.
+    int fd = file_open(temp_name, OPEN_READWRITE, false);
+    if (fd < 0) {
+        file_sync(temp_fd);
+        return;
+    }
+    file_close(temp_fd);
+    temp_fd = fd;
+}
 
 }  // namespace morak

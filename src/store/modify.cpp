@@ -105,6 +105,7 @@ void delete_blocks(Mark from, Mark to) {
     }
 
     // The blocks wholly inside the deletion go first, from the top, so that b1 keeps its number.
+    std::int32_t to_skip = tl - line_index[b2 - 1] - 1;  // lines before to's line in b2
     for (int k = b2 - 1; k > b1; k--) {
         char* p = block_get(k);
         std::memset(p, 0, BLOCK_SIZE);
@@ -115,7 +116,7 @@ void delete_blocks(Mark from, Mark to) {
     char* p2 = block_get(b2);
     int e2 = most_recent;
     int used2 = text_length(p2);
-    int e = to_end ? used2 : skip_lines(p2, tl - line_index[b2 - 1] - 1) + too;
+    int e = to_end ? used2 : skip_lines(p2, to_skip) + too;
     char* p1 = block_get(b1);
     int e1 = most_recent;
     int ls = skip_lines(p1, fl - line_index[b1 - 1] - 1);
@@ -278,6 +279,8 @@ void add_text(Mark at, const char* text) {
         p[out++] = c;
     };
     for (const char* t = text; *t; t++) put(*t);
+    // Appended after the last line, an unfinished line still gets its newline.
+    if (l > line_count && tail > 0) put('\n');
     for (int i = src; i < BLOCK_SIZE && copy[i] != '\0'; i++) put(copy[i]);
 
     if (line_index[b] < line_count && line_index[b + 1] - line_index[b] < MERGE_LINES) {

@@ -1,0 +1,411 @@
+// The screen layer: terminal set-up from TERM and its description, the screen size, the
+// 4096-byte output buffer and the screen primitives, each with its escape-sequence form and
+// its PC console form, chosen by the pcbios option at every call.
+#include "term/term.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "main/entry.h"
+#include "options/options.h"
+#include "platform/platform.h"
+#include "screen/keys.h"
+#include "screen/message.h"
+#include "screen/redraw.h"
+#include "term/console.h"
+#include "term/termcap.h"
+
+namespace morak {
+
+const char* cap_up = "";   // cursor up
+const char* cap_vb = "";   // visual bell
+const char* cap_cm = "";   // cursor motion
+const char* cap_so = "";   // standout on
+const char* cap_se = "";   // standout off
+const char* cap_ti = "";   // enter screen mode
+const char* cap_te = "";   // leave screen mode
+const char* cap_us = "";   // underline on
+const char* cap_ue = "";   // underline off
+const char* cap_md = "";   // bold on
+const char* cap_me = "";   // bold off
+const char* cap_as = "";   // italics on
+const char* cap_ae = "";   // italics off
+const char* cap_mv = "";   // marked region on
+const char* cap_al = "";   // insert a line
+const char* cap_dl = "";   // delete a line
+const char* cap_ce = "";   // clear to end of line
+const char* cap_sr = "";   // reverse scroll
+const char* cap_im = "";   // enter insert mode
+const char* cap_ei = "";   // leave insert mode
+const char* cap_ic = "";   // insert a character
+const char* cap_dc = "";   // delete a character
+const char* cap_ks = "";   // keypad transmit on
+const char* cap_ke = "";   // keypad transmit off
+const char* cap_cQ = "";   // cursor shape on leaving screen mode
+const char* cap_cX = "";   // cursor shape for ex-line input
+const char* cap_cV = "";   // cursor shape in visual command mode
+const char* cap_cI = "";   // cursor shape in input mode
+const char* cap_cR = "";   // cursor shape in replace mode
+
+const char* cap_ku = nullptr;   // up arrow
+const char* cap_kd = nullptr;   // down arrow
+const char* cap_kr = nullptr;   // right arrow
+const char* cap_kl = nullptr;   // left arrow
+const char* cap_kP = nullptr;   // Page Up
+const char* cap_kN = nullptr;   // Page Down
+const char* cap_kh = nullptr;   // Home
+const char* cap_kH = nullptr;   // End
+const char* cap_kI = nullptr;   // Insert
+const char* cap_kD = nullptr;   // Delete
+
+int           screen_rows = 24;     // rows in use, message row included
+int           screen_cols = 80;     // columns in use
+unsigned char visual_capable = 1;   // 0 when up, cm or ce is missing
+unsigned char wraps_at_margin = 0;  // am and not xn
+unsigned char hardware_tabs = 0;    // pt
+int           cursor_shape = 0;     // key context of the shape now set; 0 none
+unsigned char console_is_raw = 0;   // the console is in raw mode
+
+char attribute_strings[ATTR_COUNT][ATTRIBUTE_SIZE];   // sent by the highlight code
+int  active_attribute = -1;                           // end buffer to send; -1 none
+
+char output_buffer[OUTPUT_BUFFER_SIZE];   // screen output not yet written
+int  output_fill = 0;                     // bytes in output_buffer
+
+namespace {
+
+char  capability_area[CAPABILITY_AREA_SIZE];   // every capability string read
+char* area_next = capability_area;             // write position in capability_area
+
+void write_stderr(const char* text) { file_write(2, text, std::strlen(text)); }
+
+void write_direct(const char* text) {
+    if (text[0]) console_write(text, std::strlen(text));
+}
+
+const char* read_string(const char* code) {
+    return cap_string(code, &area_next, capability_area + sizeof capability_area);
+}
+
+const char* read_or_empty(const char* code) {
+    const char* s = read_string(code);
+    return s ? s : "";
+}
+
+const char* read_required(const char* code) {
+    const char* s = read_string(code);
+    if (s && s[0]) return s;
+    // Ex mode first, so that the message is written at once instead of waiting for a
+    // visual screen that will never be drawn.
+    visual_capable = 0;
+    edit_mode = EX_MODE;
+    show_message("This termcap entry lacks the :%.2s=: capability", code);
+    return "";
+}
+
+// Both strings of a pair, or both empty when either is missing or empty.
+void read_pair(const char* code1, const char* code2, const char** s1, const char** s2) {
+    *s1 = read_or_empty(code1);
+    *s2 = read_or_empty(code2);
+    if (!(*s1)[0] || !(*s2)[0]) *s1 = *s2 = "";
+}
+
+void set_buffer(int index, const char* text) {
+    // A sequence too long for its buffer is dropped rather than cut in the middle.
+    if (std::strlen(text) >= ATTRIBUTE_SIZE) text = "";
+    std::snprintf(attribute_strings[index], ATTRIBUTE_SIZE, "%s", text);
+}
+
+void append(char c) {
+    if (output_fill == OUTPUT_BUFFER_SIZE) flush_output();
+    output_buffer[output_fill++] = c;
+}
+
+void send_buffer(int index) {
+    if (opt_pcbios) return;
+    put_cap(attribute_strings[index], 1, out_char);
+}
+
+}  // namespace
+
+// ---- Set-up ----------------------------------------------------------------------------------
+
+void term_init() {
+    output_fill = 0;
+    const char* name = env_get("TERM");
+    if (name == nullptr) name = "pcbios";
+    if (std::strcmp(name, "pcbios") != 0) opt_pcbios = 0;
+    term_setup(name);
+    begin_screen_mode(1);
+}
+
+void term_setup(const char* name) {
+    area_next = capability_area;
+    if (!find_term_entry(name)) {
+        write_stderr("Unrecognized TERM type\n");
+        process_exit(3);
+    }
+
+    cap_up = read_required("up");
+    cap_vb = read_or_empty("vb");
+    cap_cm = read_required("cm");
+    read_pair("so", "se", &cap_so, &cap_se);
+    cap_ti = read_or_empty("ti");
+    cap_te = read_or_empty("te");
+    cap_us = cap_ue = cap_md = cap_me = cap_as = cap_ae = "";
+    if (cap_number("ug") <= 0) {
+        read_pair("us", "ue", &cap_us, &cap_ue);
+        read_pair("md", "me", &cap_md, &cap_me);
+        read_pair("as", "ae", &cap_as, &cap_ae);
+        if (!cap_as[0]) {
+            cap_as = cap_us;
+            cap_ae = cap_ue;
+        }
+    }
+    const char* mv = read_string("mv");
+    cap_mv = mv ? mv : cap_so;
+    cap_al = read_or_empty("al");
+    cap_dl = read_or_empty("dl");
+    cap_ce = read_required("ce");
+    cap_sr = read_or_empty("sr");
+    read_pair("im", "ei", &cap_im, &cap_ei);
+    cap_ic = read_or_empty("ic");
+    cap_dc = read_or_empty("dc");
+    wraps_at_margin = cap_flag("am") && !cap_flag("xn");
+    hardware_tabs = static_cast<unsigned char>(cap_flag("pt"));
+
+    get_screen_size();
+
+    read_pair("ks", "ke", &cap_ks, &cap_ke);
+    cap_ku = read_string("ku");
+    cap_kd = read_string("kd");
+    cap_kr = read_string("kr");
+    cap_kl = read_string("kl");
+    if (cap_kl && std::strcmp(cap_kl, "\b") == 0) cap_kl = nullptr;
+    cap_kP = read_string("kP");
+    cap_kN = read_string("kN");
+    cap_kh = read_string("kh");
+    cap_kH = read_string("kH");
+    cap_kI = read_string("kI");
+    cap_kD = read_string("kD");
+    if (!cap_kP) cap_kP = read_string("K2");
+    if (!cap_kN) cap_kN = read_string("K5");
+    if (!cap_kh) cap_kh = read_string("K1");
+    if (!cap_kH) cap_kH = read_string("K4");
+    if (const char* s = read_string("PU")) cap_kP = s;
+    if (const char* s = read_string("PD")) cap_kN = s;
+    if (const char* s = read_string("HM")) cap_kh = s;
+    if (const char* s = read_string("EN")) cap_kH = s;
+    constexpr char families[] = "ksca";
+    for (int k = 0; k < 4; ++k)
+        for (int n = 0; n < 10; ++n) {
+            char code[3] = {families[k], static_cast<char>('0' + n), '\0'};
+            function_keys[10 * k + n] = read_string(code);
+        }
+
+    const char* cq = read_string("cQ");
+    if (opt_pcbios || cq) {
+        cap_cQ = cq ? cq : "";
+        const char* s;
+        cap_cX = (s = read_string("cX")) ? s : cap_cQ;
+        cap_cV = (s = read_string("cV")) ? s : cap_cQ;
+        cap_cI = (s = read_string("cI")) ? s : cap_cQ;
+        cap_cR = (s = read_string("cR")) ? s : cap_cQ;
+    } else {
+        read_pair("ve", "vs", &cap_cQ, &cap_cV);
+        cap_cX = cap_cI = cap_cR = cap_cQ;
+    }
+
+    set_buffer(ATTR_STANDOUT_ON, cap_so);
+    set_buffer(ATTR_STANDOUT_OFF, cap_se);
+    set_buffer(ATTR_ITALICS_ON, cap_as);
+    set_buffer(ATTR_ITALICS_OFF, cap_ae);
+    set_buffer(ATTR_BOLD_ON, cap_md);
+    set_buffer(ATTR_BOLD_OFF, cap_me);
+    set_buffer(ATTR_UNDERLINE_ON, cap_us);
+    set_buffer(ATTR_UNDERLINE_OFF, cap_ue);
+    set_buffer(ATTR_POPUP, cap_so);
+    set_buffer(ATTR_VISIBLE, cap_mv);
+    set_buffer(ATTR_NORMAL, cap_se);
+    set_buffer(ATTR_QUIT, "");
+}
+
+void get_screen_size() {
+    screen_rows = cap_number("li");
+    if (screen_rows <= 0) screen_rows = 24;
+    screen_cols = cap_number("co");
+    if (screen_cols <= 0) screen_cols = 80;
+    int rows = con_rows();
+    int cols = con_columns();
+    if (rows >= 2 && cols >= 30) {
+        screen_rows = rows;
+        screen_cols = cols;
+    }
+    if (screen_rows < 2 || screen_cols < 30) {
+        write_stderr("Screen too small\n");
+        end_screen_mode();
+        process_exit(2);
+    }
+}
+
+// ---- Screen mode -----------------------------------------------------------------------------
+
+void end_screen_mode() {
+    if (opt_pcbios || cap_cQ[0]) {
+        if (opt_pcbios) con_normal_cursor();
+        else put_cap(cap_cQ, 1, out_char);
+        cursor_shape = 0;
+    }
+    if (!opt_pcbios) {
+        write_direct(cap_te);
+        if (cap_ke[0]) put_cap(cap_ke, 1, out_char);
+    }
+    if (opt_pcbios) con_leave();
+    else restore_quit_color();
+    if (!opt_pcbios) flush_output();
+    con_raw_mode(0);
+    console_is_raw = 0;
+}
+
+void begin_screen_mode(int quietly) {
+    if (!console_is_raw) {
+        con_raw_mode(1);
+        console_is_raw = 1;
+    }
+    if (quietly) {
+        if (!opt_pcbios) {
+            write_direct(cap_ti);
+            if (cap_ks[0]) put_cap(cap_ks, 1, out_char);
+        }
+        return;
+    }
+    signal_install(SIG_INTERRUPT, nullptr);
+    move_to_bottom();
+    standout_on();
+    out_text("[Press <RETURN> to continue]");
+    standout_off();
+    flush_output();
+    char key[20] = {0};
+    con_read_key(key, sizeof key, 0);
+    out_char('\r');
+    flush_output();
+    bool colon = key[0] == ':';
+    if (colon) {
+        edit_mode = VISUAL_EX_MODE;
+        out_char('\n');
+        flush_output();
+    } else {
+        clear_eol();
+        flush_output();
+    }
+    if (!opt_pcbios) {
+        write_direct(cap_ti);
+        if (cap_ks[0]) put_cap(cap_ks, 1, out_char);
+    }
+    // An ex-mode session stays in ex mode: only the visual screen is drawn again.
+    if (!colon && edit_mode != EX_MODE) {
+        edit_mode = VISUAL_MODE;
+        redraw(0, 0);
+    }
+    ex_output_started = 0;
+    signal_install(SIG_INTERRUPT, on_interrupt);
+}
+
+// ---- Output primitives -----------------------------------------------------------------------
+
+void out_char(int c) {
+    if (opt_pcbios) {
+        con_put_char(c);
+        if (c == '\n') con_put_char('\r');
+        return;
+    }
+    append(static_cast<char>(c));
+    if (c == '\n') append('\r');
+}
+
+void out_text(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        if (opt_pcbios) con_put_char(static_cast<unsigned char>(*p));
+        else append(*p);
+    }
+}
+
+void flush_output() {
+    if (output_fill > 0 && !opt_pcbios) console_write(output_buffer, static_cast<std::size_t>(output_fill));
+    output_fill = 0;
+}
+
+void flush_if_full() {
+    if (output_fill > OUTPUT_FLUSH_LEVEL) flush_output();
+}
+
+void move_to(int column, int row) {
+    if (opt_pcbios) con_goto(column, row);
+    else put_cap(cursor_motion(cap_cm, column, row), 1, out_char);
+}
+
+void move_to_bottom() { move_to(0, screen_rows - 1); }
+
+void clear_eol() {
+    if (opt_pcbios) con_erase_eol();
+    else put_cap(cap_ce, 1, out_char);
+}
+
+void standout_on() {
+    if (opt_pcbios) current_role = ROLE_STANDOUT;
+    else send_buffer(ATTR_STANDOUT_ON);
+}
+
+void standout_off() {
+    if (opt_pcbios) current_role = ROLE_NORMAL;
+    else send_buffer(ATTR_STANDOUT_OFF);
+}
+
+void end_attribute() {
+    if (active_attribute >= 0) send_buffer(active_attribute);
+    active_attribute = -1;
+}
+
+void set_attribute(int role) {
+    if (opt_pcbios) current_role = ROLE_NORMAL;
+    else end_attribute();
+    int on = role == ROLE_BOLD ? ATTR_BOLD_ON : role == ROLE_UNDERLINED ? ATTR_UNDERLINE_ON
+           : role == ROLE_ITALICS ? ATTR_ITALICS_ON : -1;
+    if (on < 0) return;
+    if (opt_pcbios) {
+        current_role = role;
+        return;
+    }
+    send_buffer(on);
+    active_attribute = on + 1;   // each end buffer follows its start buffer
+}
+
+void insert_char(int c) {
+    if (!opt_pcbios) {
+        if (cap_im[0]) put_cap(cap_im, 1, out_char);
+        put_cap(cap_ic, 1, out_char);
+    }
+    out_char(c);
+    if (!opt_pcbios && cap_ei[0]) put_cap(cap_ei, 1, out_char);
+}
+
+void insert_char_pair(int c1, int c2) {
+    if (!opt_pcbios) {
+        if (cap_im[0]) put_cap(cap_im, 1, out_char);
+        put_cap(cap_ic, 1, out_char);
+        put_cap(cap_ic, 1, out_char);
+    }
+    out_char(c1);
+    out_char(c2);
+    if (!opt_pcbios && cap_ei[0]) put_cap(cap_ei, 1, out_char);
+}
+
+int restore_quit_color() {
+    if (std::strcmp(cap_up, "\x1b[A") != 0 || attribute_strings[ATTR_QUIT][0] == '\0') return 0;
+    out_text("\x1b[m");
+    out_text(attribute_strings[ATTR_QUIT]);
+    put_cap(cap_ce, 1, out_char);
+    return 1;
+}
+
+}  // namespace morak

@@ -1,0 +1,313 @@
+// The message line: deferral in visual mode and "[More...]", output at once in ex mode, the
+// bell, the mode indicator and ruler, and the bottom-row line editor.
+#include "screen/message.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cut/cut.h"
+#include "main/entry.h"
+#include "options/options.h"
+#include "screen/keys.h"
+#include "store/lines.h"
+#include "term/term.h"
+#include "visual/digraph.h"
+
+namespace morak {
+namespace {
+
+std::string script;        // keys the console hands out, one per read
+std::size_t script_pos;
+int console_reads;         // reads that asked the console for a key
+
+int scripted_keys(char* buffer, int, int timeout_tenths) {
+    console_reads++;
+    if (script_pos >= script.size()) return timeout_tenths > 0 ? 0 : -1;
+    buffer[0] = script[script_pos++];
+    return 1;
+}
+
+// Just enough of an ANSI terminal to see the bottom row: cursor motion, erase to the end
+// of the row, standout, BS and CR. Cells drawn in standout are recorded in `standout`.
+struct Row {
+    std::string text = std::string(80, ' ');
+    std::string standout = std::string(80, ' ');
+    int column = 0;
+    bool in_standout = false;
+
+    void feed(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size(); i++) {
+            char c = bytes[i];
+            if (c == '\033' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+                std::size_t j = i + 2;
+                std::vector<int> params{0};
+                while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';')) {
+                    if (bytes[j] == ';') params.push_back(0);
+                    else params.back() = params.back() * 10 + (bytes[j] - '0');
+                    j++;
+                }
+                char final = bytes[j];
+                if (final == 'H') column = params.size() > 1 ? params[1] - 1 : 0;
+                if (final == 'K') {
+                    text.replace(column, std::string::npos, 80 - column, ' ');
+                    standout.replace(column, std::string::npos, 80 - column, ' ');
+                }
+                if (final == 'm') in_standout = params[0] == 7;
+                i = j;
+            } else if (c == '\b') {
+                if (column > 0) column--;
+            } else if (c == '\r') {
+                column = 0;
+            } else if (c != '\n' && c != '\a' && column < 80) {
+                text[column] = c;
+                standout[column] = in_standout ? 'S' : ' ';
+                column++;
+            }
+        }
+    }
+    // The row without its trailing blanks.
+    std::string shown() const { return text.substr(0, text.find_last_not_of(' ') + 1); }
+};
+
+class MessageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        opt_pcbios = 0;
+        cap_cm = "\033[%i%d;%dH";
+        cap_ce = "\033[K";
+        std::strcpy(attribute_strings[ATTR_STANDOUT_ON], "\033[7m");
+        std::strcpy(attribute_strings[ATTR_STANDOUT_OFF], "\033[m");
+        screen_rows = 24;
+        screen_cols = 80;
+        edit_mode = EX_MODE;
+        opt_more = 1;
+        opt_tabstop.value = 8;
+        opt_showmode = 0;
+        opt_ruler = 0;
+        build_char_classes("");
+        key_source = scripted_keys;
+        script.clear();
+        script_pos = 0;
+        console_reads = 0;
+        ::testing::internal::CaptureStdout();
+    }
+    // Failure reports go to the captured standard output too: pass them on.
+    void TearDown() override {
+        std::string s = ::testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::fputs(s.c_str(), stderr);
+    }
+    std::string output() {
+        flush_output();
+        std::string s = ::testing::internal::GetCapturedStdout();
+        ::testing::internal::CaptureStdout();
+        return s;
+    }
+};
+
+TEST_F(MessageTest, ExModeWritesAtOnce) {
+    ex_output_started = 0;
+    show_message("%d line%s", 3, "s");
+    EXPECT_EQ(output(), "3 lines\n\r");
+    EXPECT_EQ(ex_output_started, 1);
+    EXPECT_EQ(message_pending, 0);
+}
+
+TEST_F(MessageTest, LongMessagesAreCut) {
+    std::string long_text(100, 'x');
+    show_message("%s", long_text.c_str());
+    EXPECT_EQ(std::strlen(message_text), 79u);
+}
+
+TEST_F(MessageTest, VisualModeDefersUntilTheNextKey) {
+    edit_mode = VISUAL_MODE;
+    show_message("one");
+    EXPECT_EQ(output(), "");
+    EXPECT_EQ(message_pending, 1);
+
+    script = "x";
+    show_message("two");  // the first is shown, with a pause that one key ends
+    Row row;
+    row.feed(output());
+    EXPECT_EQ(row.shown(), " one [More...]");
+    EXPECT_EQ(row.standout.substr(0, 6), "SSSSS ");
+    EXPECT_EQ(script_pos, 1u);
+    EXPECT_STREQ(message_text, "two");
+    EXPECT_EQ(message_pending, 1);
+}
+
+TEST_F(MessageTest, WithoutMoreTheNextMessageOverwritesWithoutAWait) {
+    edit_mode = VISUAL_MODE;
+    opt_more = 0;
+    show_message("one");
+    show_message("two");
+    EXPECT_EQ(console_reads, 0);
+    Row row;
+    row.feed(output());
+    EXPECT_EQ(row.shown(), " one");
+    script = "k";
+    EXPECT_EQ(get_key(KEY_CTX_VISUAL), 'k');
+    row.feed(output());
+    EXPECT_EQ(row.shown(), " two");
+}
+
+TEST_F(MessageTest, EmptyFormatClearsWithoutDrawing) {
+    edit_mode = VISUAL_MODE;
+    std::strcpy(message_text, "old");
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-zero-length"
+    show_message("");
+#pragma GCC diagnostic pop
+    EXPECT_EQ(message_pending, 0);
+    EXPECT_STREQ(message_text, "");
+    EXPECT_EQ(output(), "");
+}
+
+TEST_F(MessageTest, FinishMessageDrawsAndEndsTheRow) {
+    edit_mode = VISUAL_MODE;
+    show_message("bye");
+    finish_message();
+    std::string out = output();
+    EXPECT_EQ(out.substr(out.size() - 2), "\n\r");
+    Row row;
+    row.feed(out);
+    EXPECT_EQ(row.shown(), " bye");
+    EXPECT_EQ(message_pending, 0);
+}
+
+TEST_F(MessageTest, BellDiscardsWaitingKeys) {
+    std::strcpy(key_queue, "abc");
+    read_pos = 1;
+    fill_pos = 3;
+    opt_flash = 0;
+    opt_errorbells = 1;
+    ring_bell();
+    EXPECT_EQ(output(), "\a");
+    EXPECT_EQ(read_pos, fill_pos);
+    opt_flash = 1;
+    cap_vb = "<flash>";
+    ring_bell();
+    EXPECT_EQ(output(), "<flash>");
+}
+
+TEST_F(MessageTest, ModeIndicatorAndRuler) {
+    opt_showmode = 1;
+    opt_ruler = 1;
+    cursor = make_mark(12, 0);
+    struct Case {
+        int context;
+        int learn;
+        const char* ruler;      // from screen_cols - 22
+        const char* indicator;  // from screen_cols - 10
+    };
+    const Case cases[] = {
+        {KEY_CTX_INPUT, 0, "     12,1   ", " Input "},
+        {KEY_CTX_VISUAL, 'a', "     12a1   ", "Command"},
+        {KEY_CTX_MARK_NAME, 0, "            ", " Mark  "},  // no ruler
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.indicator);
+        learn_name = c.learn;
+        Row row;
+        show_status(c.context);
+        row.feed(output());
+        EXPECT_EQ(row.text.substr(58, 12), c.ruler);
+        EXPECT_EQ(row.text.substr(70, 7), c.indicator);
+        EXPECT_EQ(row.standout.substr(70, 7), "SSSSSSS");
+    }
+    learn_name = 0;
+    show_status(KEY_CTX_MARK_NAME);
+    EXPECT_EQ(output().find(" Mark  "), std::string::npos) << "drawn again with nothing changed";
+}
+
+TEST_F(MessageTest, RulerOffShowsTheRecordingBuffer) {
+    learn_name = 'q';
+    Row row;
+    show_status(KEY_CTX_INPUT);
+    row.feed(output());
+    EXPECT_EQ(row.text[65], 'q');
+}
+
+TEST_F(MessageTest, ReadExLineEditing) {
+    struct Case {
+        const char* name;
+        int mode;
+        int prompt;
+        std::string keys;
+        int size;
+        int result;
+        std::string stored;
+        std::string row;  // the bottom row afterwards
+    };
+    const Case cases[] = {
+        {"tab widths", EX_MODE, ':', "a\tb\r", 150, 3, "a\tb", ":a      b"},
+        {"no prompt", EX_MODE, 0, "\tb\n", 150, 2, "\tb", "        b"},
+        {"escape ends", EX_MODE, '/', "ab\033", 150, 2, "ab", "/ab"},
+        {"quoted control", EX_MODE, ':', "\x16\x01\r", 150, 1, "\x01", ":^A"},
+        {"quoted tab", EX_MODE, ':', "\x16\t\r", 150, 1, "\t", ":^I"},
+        {"delete", EX_MODE, ':', "\x7f\r", 150, 1, "\x7f", ":^?"},
+        {"erase", EX_MODE, ':', "abc\bd\r", 150, 3, "abd", ":abd"},
+        {"erase a two-byte character", EX_MODE, ':', "x\xb0\xa1\b\r", 150, 1, "x", ":x"},
+        {"erase a control", EX_MODE, ':', "a\x16\x02\bz\r", 150, 2, "az", ":az"},
+        {"erase a tab", EX_MODE, ':', "a\t\bz\r", 150, 2, "az", ":az"},
+        {"kill line", EX_MODE, ':', "abc\x15" "d\r", 150, 1, "d", ":d"},
+        {"erase word", EX_MODE, ':', "ab cd  \x17x\r", 150, 4, "ab x", ":ab x"},
+        {"two-byte character", EX_MODE, ':', "\xb0\xa1\r", 150, 2, "\xb0\xa1", ":\xb0\xa1"},
+        {"full buffer", EX_MODE, ':', "abcde\r", 4, 3, "abc", ":abc"},
+        {"no room for a pair", EX_MODE, ':', "ab\xb0\xa1\r", 4, 2, "ab", ":ab"},
+        {"^O marks dropped", VISUAL_MODE, ':', "\x0f" "d\x0f" "d\r", 150, 2, "dd", ":dd"},
+        {"quoted ^O marks", VISUAL_MODE, ':', "\x0f\x16\x0f\x01\r", 150, 1, "\x01", ":^A"},
+        {"empty line", EX_MODE, ':', "\r", 150, 0, "", ":"},
+        {"^D cancels", EX_MODE, ':', "ab\x04", 150, -1, "", ""},
+        {"BS on empty cancels", EX_MODE, ':', "\b", 150, -1, "", ""},
+        {"^W on empty cancels", EX_MODE, ':', "\x17", 150, -1, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit_mode = static_cast<std::int16_t>(c.mode);
+        script = c.keys;
+        script_pos = 0;
+        read_pos = fill_pos = expand_mark = 0;
+        char buffer[150];
+        int result = read_ex_line(c.prompt, buffer, c.size);
+        EXPECT_EQ(result, c.result);
+        if (result >= 0) {
+            EXPECT_EQ(std::string(buffer), c.stored);
+            Row row;
+            row.feed(output());
+            EXPECT_EQ(row.shown(), c.row);
+        }
+        output();
+    }
+}
+
+TEST_F(MessageTest, ReadExLineDigraphAfterAnErase) {
+    load_builtin_digraphs();
+    opt_digraph = 1;
+    script = "xa\be\r";
+    char buffer[20];
+    EXPECT_EQ(read_ex_line(':', buffer, sizeof buffer), 2);
+    EXPECT_EQ(std::string(buffer), "x\x91");
+
+    opt_digraph = 0;
+    script = "a\be\r";
+    script_pos = 0;
+    EXPECT_EQ(read_ex_line(':', buffer, sizeof buffer), 1);
+    EXPECT_EQ(std::string(buffer), "e");
+}
+
+TEST_F(MessageTest, ReadExLineExpandsExLineAbbreviations) {
+    edit_mode = VISUAL_MODE;
+    char abbreviation[] = "teh the";
+    cmd_map(0, 0, 1, 1, abbreviation);
+    script = "s/teh x\r";
+    char buffer[40];
+    EXPECT_EQ(read_ex_line(':', buffer, sizeof buffer), 7);
+    EXPECT_EQ(std::string(buffer), "s/the x");
+}
+
+}  // namespace
+}  // namespace morak

@@ -1,0 +1,361 @@
+// Text modification: mark adjustment, block splits and merges, joins across blocks, the
+// change report, and a randomized comparison with a plain string model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "store_fixture.h"
+
+namespace morak {
+namespace {
+
+// Byte position of a Mark in a text of newline-ended lines, and back.
+long position_of(const std::string& text, Mark m) {
+    long pos = 0;
+    for (std::int32_t line = 1; line < mark_line(m) && pos < static_cast<long>(text.size()); line++)
+        pos = static_cast<long>(text.find('\n', pos)) + 1;
+    return pos + mark_offset(m);
+}
+
+Mark mark_at(const std::string& text, long pos) {
+    std::int32_t line = 1;
+    long start = 0;
+    for (long i = 0; i < pos; i++)
+        if (text[i] == '\n') {
+            line++;
+            start = i + 1;
+        }
+    return make_mark(line, static_cast<int>(pos - start));
+}
+
+// "" when equal, else where the two texts part, with a little context.
+std::string difference(const std::string& got, const std::string& want) {
+    if (got == want) return "";
+    std::size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i]) i++;
+    std::size_t from = i < 20 ? 0 : i - 20;
+    return "texts part at byte " + std::to_string(i) + " of " + std::to_string(want.size()) + ": got \"" +
+           got.substr(from, 60) + "\", want \"" + want.substr(from, 60) + "\"";
+}
+
+std::string lines(int first, int last) {
+    std::string text;
+    for (int i = first; i <= last; i++) text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
+struct Modify : ::testing::Test {
+    void TearDown() override { close_store(); }
+    void edit_delete(Mark from, Mark to) {
+        begin_change(0);
+        delete_text(from, to);
+        end_change();
+    }
+    void edit_add(Mark at, const std::string& text) {
+        begin_change(0);
+        add_text(at, text.c_str());
+        end_change();
+    }
+};
+
+TEST_F(Modify, DeletingEverythingLeavesOneEmptyLine) {
+    open_store(lines(1, 400));
+    cursor = make_mark(300, 2);
+    edit_delete(make_mark(1, 0), make_mark(line_count + 1, 0));
+    EXPECT_EQ(store_text(), "\n");
+    EXPECT_EQ(cursor, make_mark(1, 0));
+    EXPECT_EQ(store_fault(), "");
+}
+
+TEST_F(Modify, DeletingWholeLinesMovesMarksAndReports) {
+    open_store(lines(1, 12));
+    marks[0] = make_mark(10, 2);
+    marks[1] = make_mark(7, 1);
+    marks[2] = make_mark(4, 3);
+    marks[3] = make_mark(12, 1);
+    edit_delete(make_mark(5, 0), make_mark(10, 0));
+    EXPECT_EQ(marks[0], make_mark(5, 2));
+    EXPECT_EQ(marks[1], make_mark(5, 0));
+    EXPECT_EQ(marks[2], make_mark(4, 3));
+    EXPECT_EQ(marks[3], make_mark(7, 0));  // on the last line: to its start
+    EXPECT_EQ(report_count, 5);
+    EXPECT_STREQ(report_label, "deleted");
+    EXPECT_EQ(store_text(), lines(1, 4) + lines(10, 12));
+}
+
+TEST_F(Modify, DeletingInsideALineMovesLaterMarksLeft) {
+    open_store("abcdefgh\nnext\n");
+    marks[0] = make_mark(1, 6);
+    marks[1] = make_mark(1, 2);
+    marks[2] = make_mark(1, 1);
+    edit_delete(make_mark(1, 1), make_mark(1, 4));
+    EXPECT_EQ(store_text(), "aefgh\nnext\n");
+    EXPECT_EQ(marks[0], make_mark(1, 3));
+    EXPECT_EQ(marks[1], make_mark(1, 1));
+    EXPECT_EQ(marks[2], make_mark(1, 1));
+}
+
+TEST_F(Modify, DeletingANewlineInsideItsLineJoinsAndMovesTheNextLinesMarks) {
+    open_store("ab\ncd\nef\n");
+    marks[0] = make_mark(2, 1);
+    marks[1] = make_mark(3, 1);
+    edit_delete(make_mark(1, 2), make_mark(1, 3));
+    EXPECT_EQ(store_text(), "abcd\nef\n");
+    EXPECT_EQ(marks[0], make_mark(1, 3));
+    EXPECT_EQ(marks[1], make_mark(2, 0));  // the last line: to its start
+}
+
+TEST_F(Modify, InsertingALineBreakSplitsTheLine) {
+    open_store("abcdefgh\n");
+    marks[0] = make_mark(1, 5);
+    marks[1] = make_mark(1, 3);
+    marks[2] = make_mark(1, 2);
+    edit_add(make_mark(1, 3), "\xB0\xA1\n\xC4\xA2");
+    EXPECT_EQ(store_text(), "abc\xB0\xA1\n\xC4\xA2" "defgh\n");
+    EXPECT_EQ(marks[0], make_mark(2, 4));
+    EXPECT_EQ(marks[1], make_mark(2, 2));
+    EXPECT_EQ(marks[2], make_mark(1, 2));
+}
+
+TEST_F(Modify, AddingWholeLinesReports) {
+    open_store("a\nb\n");
+    edit_add(make_mark(2, 0), "x\ny\nz\n");
+    EXPECT_EQ(report_count, 3);
+    EXPECT_STREQ(report_label, "added");
+    edit_add(make_mark(line_count + 1, 0), "end\n");
+    EXPECT_EQ(store_text(), "a\nx\ny\nz\nb\nend\n");
+}
+
+TEST_F(Modify, AnOverflowingBlockSplitsBetweenLines) {
+    // One block filled to 2040 bytes; the insertion lands in the middle of its last line.
+    std::string first(1000, 'a'), last(1038, 'b');
+    open_store_blocks({first + "\n" + last + "\n"});
+    edit_add(make_mark(2, 500), std::string(40, 'x').c_str());
+    EXPECT_EQ(store_fault(), "");
+    EXPECT_EQ(line_index[1], 1);
+    EXPECT_EQ(line_index[2], 2);
+    EXPECT_EQ(store_text(), first + "\n" + last.substr(0, 500) + std::string(40, 'x') + last.substr(500) + "\n");
+}
+
+TEST_F(Modify, LongInsertionFillsSeveralBlocks) {
+    open_store("top\nbottom\n");
+    std::string text;
+    for (int i = 0; i < 30; i++) text += std::string(300, static_cast<char>('a' + i % 26)) + "\n";
+    edit_add(make_mark(2, 3), text);
+    EXPECT_EQ(store_fault(), "");
+    EXPECT_EQ(store_text(), "top\nbot" + text + "tom\n");
+    EXPECT_GT(line_index[4], 0);
+    EXPECT_LT(line_index[4], LINE_INFINITY);
+}
+
+TEST_F(Modify, ASmallFollowingBlockIsMergedOnInsertion) {
+    open_store_blocks({"a\n", "b\nc\n", "d\n"});
+    edit_add(make_mark(1, 1), "x");
+    EXPECT_EQ(store_text(), "ax\nb\nc\nd\n");
+    EXPECT_EQ(line_index[1], 3);
+    EXPECT_EQ(line_index[2], 4);
+    EXPECT_EQ(line_index[3], LINE_INFINITY);
+}
+
+// A deletion from inside a line to a later block: the joined line must end up whole in one
+// block, whether it fits the first block, the second, or neither.
+struct JoinCase {
+    const char* name;
+    std::vector<std::string> blocks;
+    Mark from, to;
+};
+
+TEST_F(Modify, DeletionIntoALaterBlockKeepsLinesWhole) {
+    std::string a100(99, 'a'), a1000(999, 'a'), a1900(1899, 'a'), b1000(999, 'b'), b500(499, 'b');
+    std::string l140(139, 'L'), l1040(1039, 'L'), m100(99, 'M'), m1040(1039, 'M');
+    const JoinCase cases[] = {
+        {"fits the first block", {a100 + "\n" + l140 + "\n", m100 + "\n" + b500 + "\n"},
+         make_mark(2, 10), make_mark(3, 40)},
+        {"fits the second block", {a1900 + "\n" + l140 + "\n", m100 + "\n" + b500 + "\n"},
+         make_mark(2, 130), make_mark(3, 50)},
+        {"fits neither", {a1000 + "\n" + l1040 + "\n", m1040 + "\n" + b1000 + "\n"},
+         make_mark(2, 1000), make_mark(3, 5)},
+        {"across a middle block", {a100 + "\n" + l140 + "\n", b1000 + "\n", m100 + "\n" + b500 + "\n"},
+         make_mark(2, 7), make_mark(4, 9)},
+        {"to the start of the next block", {a100 + "\n" + l140 + "\n", m100 + "\n" + b500 + "\n"},
+         make_mark(2, 7), make_mark(3, 0)},
+        {"to the end of the text", {a100 + "\n" + l140 + "\n", m100 + "\n" + b500 + "\n"},
+         make_mark(2, 7), make_mark(5, 0)},
+    };
+    for (const JoinCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_store_blocks(c.blocks);
+        std::string model;
+        for (const std::string& b : c.blocks) model += b;
+        long from = position_of(model, c.from), to = position_of(model, c.to);
+        model.erase(from, to - from);
+        if (model.back() != '\n') model += '\n';
+        edit_delete(c.from, c.to);
+        EXPECT_EQ(store_fault(), "");
+        EXPECT_EQ(difference(store_text(), model), "");
+        EXPECT_EQ(line_count, mark_line(mark_at(model, model.size())) - 1);
+        close_store();
+    }
+}
+
+TEST_F(Modify, ChangingACharacterToItselfIsNoChange) {
+    open_store("abc\n");
+    fetch_line(1);
+    text_changed = 0;
+    std::uint32_t count = change_count;
+    change_text(make_mark(1, 1), make_mark(1, 2), "b");
+    EXPECT_EQ(change_count, count);
+    EXPECT_EQ(text_changed, 0);
+    EXPECT_EQ(file_flags & FILE_MODIFIED, 0);
+    change_text(make_mark(1, 1), make_mark(1, 2), "X");
+    EXPECT_EQ(store_text(), "aXc\n");
+    EXPECT_NE(file_flags & FILE_MODIFIED, 0);
+}
+
+TEST_F(Modify, ChangingANewlineTakesTheSlowPath) {
+    open_store("ab\ncd\n");
+    change_text(make_mark(1, 2), make_mark(1, 3), "X");
+    EXPECT_EQ(store_text(), "abXcd\n");
+    EXPECT_STREQ(report_label, "changed");
+    change_text(make_mark(1, 0), make_mark(1, 2), "12\n3");
+    EXPECT_EQ(store_text(), "12\n3Xcd\n");
+}
+
+// Random edits against a string model. Marks are byte positions in the model; a deletion
+// pulls those inside it to its start, an insertion pushes those at or after it.
+struct Model {
+    std::string text;
+    long marks[NUM_MARKS];  // -1 = unset
+
+    long last_line_start() const {
+        if (text.size() < 2) return 0;
+        std::size_t nl = text.rfind('\n', text.size() - 2);
+        return nl == std::string::npos ? 0 : static_cast<long>(nl) + 1;
+    }
+    void erase(long from, long to) {
+        for (long& m : marks)
+            if (m > from) m = m < to ? from : m - (to - from);
+        text.erase(from, to - from);
+        if (text.empty()) text = "\n";
+        if (text.back() != '\n') text += '\n';
+        long last = last_line_start();
+        for (long& m : marks)
+            if (m > last) m = last;
+    }
+    void insert(long at, const std::string& s) {
+        for (long& m : marks)
+            if (m >= at) m += static_cast<long>(s.size());
+        text.insert(at, s);
+        if (text.back() != '\n') text += '\n';
+    }
+    std::int32_t line_total() const { return static_cast<std::int32_t>(std::count(text.begin(), text.end(), '\n')); }
+    Mark mark(int i) const { return marks[i] < 0 ? 0 : mark_at(text, marks[i]); }
+    std::size_t longest_line() const {
+        std::size_t longest = 0, start = 0;
+        for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+            longest = std::max(longest, nl - start);
+        return longest;
+    }
+};
+
+std::string describe(const Model& m) {
+    std::ostringstream out;
+    out << m.line_total() << " lines, marks";
+    for (int i = 0; i < NUM_MARKS; i++) out << ' ' << m.mark(i);
+    return out.str();
+}
+
+std::string store_state() {
+    std::ostringstream out;
+    out << line_count << " lines, marks";
+    for (Mark m : marks) out << ' ' << m;
+    return out.str();
+}
+
+TEST_F(Modify, RandomEditsMatchAStringModel) {
+    std::mt19937 rng(20261222);
+    auto below = [&](long n) { return n <= 0 ? 0L : static_cast<long>(rng() % n); };
+    auto piece = [&] {
+        std::string s;
+        if (below(8) == 0) {
+            s.assign(200 + below(1200), static_cast<char>('A' + below(26)));
+            if (below(2)) s += '\n';
+            return s;
+        }
+        static const char* const atoms[] = {"a", "b", " ", "\n", "\xB0\xA1", "\xC4" "A", "xyz\n"};
+        for (long n = 1 + below(10); n > 0; n--) s += atoms[below(7)];
+        return s;
+    };
+
+    Model model;
+    for (int i = 0; i < 400; i++) model.text += "line " + std::to_string(i) + std::string(below(60), '-') + "\n";
+    open_store(model.text);
+    auto scatter_marks = [&] {
+        for (int i = 0; i < NUM_MARKS; i++) {
+            model.marks[i] = below(4) == 0 ? -1 : below(static_cast<long>(model.text.size()));
+            marks[i] = model.mark(i);
+        }
+    };
+    scatter_marks();
+
+    for (int step = 0; step < 3000; step++) {
+        if (step % 97 == 0) scatter_marks();
+        long size = static_cast<long>(model.text.size());
+        int kind = static_cast<int>(below(size > 30000 ? 2 : 3));  // 0 delete, 1 change, 2 add
+        long from = kind == 2 && below(20) == 0 ? size : below(size);
+        long span = below(5) == 0 ? below(6000) : below(12);
+        long to = std::min(size, from + (kind == 1 && below(3) == 0 ? 1 : span));
+        std::string text = kind == 0 ? "" : kind == 1 && below(2) ? std::string(1, "ab\n"[below(3)]) : piece();
+
+        Model after = model;
+        bool fast = kind == 1 && to == from + 1 && text.size() == 1 && text != "\n" && model.text[from] != '\n';
+        if (kind == 2) {
+            after.insert(from, text);
+        } else if (fast) {
+            after.text[from] = text[0];
+        } else {
+            after.erase(from, to);
+            if (kind == 1) after.insert(from, text);
+        }
+        if (after.longest_line() > 2000) continue;
+
+        Mark mfrom = mark_at(model.text, from), mto = mark_at(model.text, to);
+        std::ostringstream op;
+        op << "step " << step << ": " << (kind == 0 ? "delete" : kind == 1 ? "change" : "add") << ' '
+           << mfrom << ' ' << mto << " \"" << text.substr(0, 40) << "\" (" << text.size() << " bytes)";
+        SCOPED_TRACE(op.str());
+
+        Mark before_cursor = mark_at(model.text, below(size));
+        cursor = before_cursor;
+        begin_change(0);
+        if (kind == 0)
+            delete_text(mfrom, mto);
+        else if (kind == 1)
+            change_text(mfrom, mto, text.c_str());
+        else
+            add_text(mfrom, text.c_str());
+        end_change();
+
+        ASSERT_EQ(store_fault(), "") << store_dump();
+        ASSERT_EQ(difference(store_text(), after.text), "");
+        ASSERT_EQ(store_state(), describe(after));
+
+        if (step % 7 == 0) {
+            ASSERT_EQ(undo(), 1);
+            ASSERT_EQ(difference(store_text(), model.text), "") << "after undo";
+            ASSERT_EQ(store_state(), describe(model)) << "after undo";
+            ASSERT_EQ(cursor, before_cursor) << "after undo";
+            ASSERT_EQ(undo(), 1);
+            ASSERT_EQ(difference(store_text(), after.text), "") << "after undoing the undo";
+            ASSERT_EQ(store_state(), describe(after)) << "after undoing the undo";
+            ASSERT_EQ(store_fault(), "");
+        }
+        model = after;
+    }
+}
+
+}  // namespace
+}  // namespace morak

@@ -1,0 +1,59 @@
+// Where preserved texts live and how a preserved copy is laid out; shared by the preserve
+// program and the recover program.
+#pragma once
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morak::preserved {
+
+constexpr int BLOCK = 2048;  // block size of the editor's temp file
+
+// A preserved copy is one 2048-byte info block (NUL-padded text lines "reason=...",
+// "time=...", "temp=...") followed by the temp file byte for byte: its block 0 (the block
+// map of the text), block 1 (the edited file's full name) and its text blocks.
+constexpr const char* MAGIC  = "morak preserved text\n";
+constexpr const char* SUFFIX = ".mrk";
+
+// The preserve directory: $HOME/.morak-preserve, or without a home directory
+// <TMPDIR or /tmp>/morak-preserve-<uid>.
+inline std::string directory() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.morak-preserve";
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/morak-preserve-" + std::to_string(getuid());
+}
+
+// Makes sure the directory exists, is a real directory of this user and has mode 0700.
+// Returns an error text, or "" when it is usable.
+inline std::string prepare_directory(const std::string& dir, bool create) {
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0) {
+        if (errno != ENOENT || !create) return dir + ": " + std::strerror(errno);
+        if (mkdir(dir.c_str(), 0700) != 0) return dir + ": " + std::strerror(errno);
+        if (lstat(dir.c_str(), &st) != 0) return dir + ": " + std::strerror(errno);
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) return dir + ": not a directory of this user";
+    if ((st.st_mode & 0777) != 0700 && chmod(dir.c_str(), 0700) != 0) return dir + ": " + std::strerror(errno);
+    return "";
+}
+
+// The temp directory the editor uses by default: TMP, else TEMP, else /tmp.
+inline std::string temp_directory() {
+    const char* tmp = std::getenv("TMP");
+    if (!tmp) tmp = std::getenv("TEMP");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+// The file name held in a name block, or "" for an empty or abandoned block.
+inline std::string name_in_block(const char* block) {
+    if (block[0] == 0) return "";
+    return std::string(block, strnlen(block, BLOCK));
+}
+
+}  // namespace morak::preserved
