@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string line, replacement;
     if (cut1 != std::string::npos) {
         std::size_t cut2 = input.find('\n', cut1 + 1);
-        line = input.substr(cut1 + 1, cut2 == std::string::npos ? std::string::npos : cut2 - cut1 - 1);
+        std::size_t length = cut2 == std::string::npos ? std::string::npos : cut2 - cut1 - 1;
+        line = input.substr(cut1 + 1, length);
         if (cut2 != std::string::npos) replacement = input.substr(cut2 + 1);
     }
     opt_magic = flags & 1;

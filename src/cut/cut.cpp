@@ -144,7 +144,6 @@ void cut_text(Mark from, Mark to) {
             line = true;
         }
         marks[MARK_CUT] = to;
-        cut_name = cut_name - 'A' + 'a';
         Mark end = paste_text(from, 0, 1);
         if (end == 0) {
             end_change();
@@ -226,6 +225,8 @@ Mark paste_text(Mark at, int after, int want_end) {
         if (current_length > 0 && offset < current_length)
             at += (static_cast<unsigned char>(current_text[offset]) & 0x80) ? 2 : 1;
     }
+    if (at < MARK_LINE) at = MARK_LINE;
+    if (at > make_mark(line_count + 1, 0)) at = make_mark(line_count + 1, 0);
     marks[MARK_INPUT] = at;
 
     begin_change(0);
@@ -281,7 +282,8 @@ int cut_buffer_text(int c, char* out, int size) {
 
 void learn_key(int key) {
     if (learn_target != 0 && learn_target != learn_name) {
-        CutBuffer* buffer = learn_target >= 'a' && learn_target <= 'z' ? buffer_for(learn_target) : nullptr;
+        bool letter = (learn_target >= 'a' && learn_target <= 'z') || (learn_target >= 'A' && learn_target <= 'Z');
+        CutBuffer* buffer = letter ? buffer_for(learn_target) : nullptr;
         learn_length = learn_length >= 2 ? learn_length - 2 : 0;
         if (buffer != nullptr && temp_fd >= 0) {
             empty_buffer(*buffer);

@@ -21,7 +21,7 @@ namespace morak {
 
 namespace {
 
-constexpr int MAX_LINE = 2047;  // bytes a line may hold
+constexpr int MAX_LINE = 2046;  // characters a line may hold: with its newline it fills a block
 
 char* skip_blanks(char* p) {
     while (*p && is_blank(*p)) p++;

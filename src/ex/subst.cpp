@@ -167,7 +167,7 @@ void cmd_substitute(Mark from, Mark to, int code, int bang, char* argument) {
         return;
     }
     if (substitutions == 0) {
-        show_message("Substitution failed");
+        if (!too_long) show_message("Substitution failed");
     } else if (matched >= opt_report.value) {
         show_message("%ld substitutions on %ld lines", substitutions, static_cast<long>(matched));
     }

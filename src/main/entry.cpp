@@ -127,7 +127,7 @@ void install_file_list(int argc, char** argv, int first) {
     build_file_list(argc, argv, first, list, sizeof list);
     const char* names = list;
     if (std::strpbrk(list, "*?") != nullptr) names = expand_file_patterns(list);
-    std::snprintf(scratch_block, sizeof scratch_block, "%s", names);
+    if (names != scratch_block) std::snprintf(scratch_block, sizeof scratch_block, "%s", names);
     cmd_args(0, 0, CODE_ARGS, 1, scratch_block);
 }
 

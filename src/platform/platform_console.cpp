@@ -1,6 +1,7 @@
 // The console on standard input and output: raw keyboard mode, the window size, the time of
 // day and the key reader with its time-out and its queue of bytes not yet decoded.
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // Processes, environment and signals: the command interpreter run as "shell -c command",
 // handle duplication around it, PATH, the process number and the saved execution context.
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 #include <cerrno>
 #include <csignal>
@@ -13,8 +14,6 @@
 #include <unistd.h>
 
 namespace morak {
-
-void run_flush_hook();   // platform_console.cpp
 
 const char* env_get(const char* name) { return std::getenv(name); }
 
@@ -52,8 +51,15 @@ int run_program(const char* shell, const char* command) {
     // A close-on-exec pipe tells the parent whether exec itself failed.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+    // Ctrl-C while the child runs is the child's: the editor waits for it to end, as the
+    // C library's system() does, instead of leaving it behind.
+    struct sigaction ignore {}, old_int {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &old_int);
     pid_t child = ::fork();
     if (child < 0) {
+        ::sigaction(SIGINT, &old_int, nullptr);
         ::close(report[0]);
         ::close(report[1]);
         return -1;
@@ -78,6 +84,7 @@ int run_program(const char* shell, const char* command) {
     int status = 0;
     pid_t done;
     do done = ::waitpid(child, &status, 0); while (done < 0 && errno == EINTR);
+    ::sigaction(SIGINT, &old_int, nullptr);
     if (done < 0 || got > 0) return -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return -1;

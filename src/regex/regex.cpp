@@ -212,9 +212,9 @@ void compile(CompiledPattern& pattern, const std::string& source) {
         if (is_closure(next.kind)) {
             if (pending.kind != Tok::Literal && pending.kind != Tok::Any &&
                 pending.kind != Tok::Class) {
-                throw CompileError{pending.kind == Tok::Open
-                                       ? "Closure operator follows nothing"
-                                       : "Closure operators can only follow a normal character or . or []"};
+                if (pending.kind == Tok::Open) throw CompileError{"Closure operator follows nothing"};
+                throw CompileError{
+                    "Closure operators can only follow a normal character or . or []"};
             }
             switch (next.kind) {
             case Tok::Star:     emit_op(pattern.program, RE_STAR); break;

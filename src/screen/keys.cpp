@@ -118,7 +118,7 @@ const char* function_key_label(int index) {
 }
 
 int read_keys(int context, int timeout_tenths) {
-    if (context) show_status(context);
+    show_status(context);
     if (!opt_pcbios) flush_output();
     int room = KEY_QUEUE_SIZE - fill_pos;
     // A key may be two bytes; with less room the wait ends as a time-out would.
@@ -239,14 +239,16 @@ int get_key(int context, const char* typed, int typed_length) {
     }
 
     if (key_queue[read_pos] == 0) key_queue[read_pos] = BS;
-    learn_key(static_cast<unsigned char>(key_queue[read_pos]));
+    // A two-byte character typed in command mode first starts input mode; it is recorded
+    // when it is taken, so that a replay of the recording types it once.
+    bool starts_input = opt_hangulinsert && !opt_readonly && (context & KEY_CTX_VISUAL) &&
+                        (key_queue[read_pos] & 0x80);
+    if (!starts_input) learn_key(static_cast<unsigned char>(key_queue[read_pos]));
 
     if (typed_length > 0 && fresh_keys && edit_mode != EX_MODE)
         expand_abbreviation(typed, typed_length);
 
-    if (opt_hangulinsert && !opt_readonly && (context & KEY_CTX_VISUAL) &&
-        (key_queue[read_pos] & 0x80))
-        return 'i';
+    if (starts_input) return 'i';
     return static_cast<signed char>(key_queue[read_pos++]);
 }
 

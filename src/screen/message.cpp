@@ -113,7 +113,7 @@ void ring_bell() {
     if (opt_flash && !opt_pcbios) {
         put_cap(cap_vb, 1, out_char);
         flush_output();
-    } else if (opt_errorbells && !opt_flash) {
+    } else if (opt_errorbells) {
         console_write("\a", 1);
     }
     read_pos = fill_pos = expand_mark = 0;

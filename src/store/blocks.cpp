@@ -139,6 +139,7 @@ void block_recount(int entry) {
         for (int j = k; j < MAX_BLOCKS && line_index[j] != LINE_INFINITY; j++) line_index[j] += delta;
     }
     if (e.data[0] != '\0') {
+        check(lines > 0 && e.data[strnlen(e.data, BLOCK_SIZE) - 1] == '\n');  // whole lines only
         e.dirty = 1;
         return;
     }

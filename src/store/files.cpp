@@ -211,9 +211,10 @@ void run_line_modeline(const char* line) {
 }  // namespace
 
 void build_temp_name(char* out, std::size_t size, int number) {
+    // The process id of the first call names every temp file of this editor.
+    static const unsigned pid = static_cast<unsigned>(process_id());
     char file[32];
-    std::snprintf(file, sizeof file, "mrk_%x.%x", static_cast<unsigned>(process_id()),
-                  static_cast<unsigned>(number));
+    std::snprintf(file, sizeof file, "mrk_%x.%x", pid, static_cast<unsigned>(number));
     if (opt_directory[0] == 0) {
         std::snprintf(out, size, "%s", file);
     } else {
@@ -230,6 +231,12 @@ int load_file(const char* name) {
     if (name && *name) {
         if (!set_name(orig_name, name)) {
             show_message("Can't open \"%s\"", name);
+            return load_file(nullptr);
+        }
+        // Opening a FIFO or a device could wait for ever or read without end, so anything
+        // that is not a regular file is turned away before it is opened.
+        if (file_exists(orig_name) && !file_is_regular(orig_name)) {
+            show_message("\"%s\" is not a regular file", orig_name);
             return load_file(nullptr);
         }
         fd = file_open(orig_name, OPEN_READ, true);
@@ -400,7 +407,6 @@ void write_name_block(const char* name) {
         if (!current_directory(directory, sizeof directory)) directory[0] = 0;
         path_join(block, BLOCK_SIZE, directory, *name ? name : "foo");
     }
-    // snprintf leaves garbage-free NULs only up to its terminator; the rest was cleared above.
     if (temp_fd < 0) return;
     if (file_seek(temp_fd, BLOCK_SIZE, 0) != BLOCK_SIZE || file_write(temp_fd, block, BLOCK_SIZE) != BLOCK_SIZE) {
         fatal_exit("Error stuffing name \"%s\" into temp file", block);

@@ -22,6 +22,7 @@ namespace {
 // Where the line after the last one fetched starts, while no change or cache miss intervenes.
 std::int32_t  next_line;             // that line's number; 0 = memory not usable
 const char*   next_start;            // its first byte inside its cache block
+const char*   next_end;              // the end of that cache block
 std::uint32_t next_change_count;     // change_count when it was remembered
 std::int32_t  next_block_last;       // last line of that cache block
 
@@ -45,11 +46,18 @@ unsigned char current_byte(int pos) {
 }  // namespace
 
 char* fetch_line(std::int32_t n) {
+    current_valid = false;
+    // A line outside the text reads as empty, without touching the cache.
+    if (n < 1 || n > line_count) {
+        line_buffer[0] = '\0';
+        next_line = 0;
+        return line_buffer;
+    }
     const char* p;
     const char* block_end;
     if (next_line != 0 && n == next_line && change_count == next_change_count) {
         p = next_start;
-        block_end = block_cache[block_entry(p)].data + BLOCK_SIZE;
+        block_end = next_end;
     } else {
         int b = 1;
         while (b < MAX_BLOCKS - 1 && line_index[b] < n) b++;
@@ -68,11 +76,11 @@ char* fetch_line(std::int32_t n) {
     if (n < next_block_last && p + len < block_end && p[len] == '\n') {
         next_line = n + 1;
         next_start = p + len + 1;
+        next_end = block_end;
         next_change_count = change_count;
     } else {
         next_line = 0;
     }
-    current_valid = false;
     return line_buffer;
 }
 

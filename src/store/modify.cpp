@@ -247,13 +247,14 @@ void add_text(Mark at, const char* text) {
             m += tail;
     }
 
+    bool appending = l > line_count;  // after the last line
     int b = block_of(l);
     if (line_index[b] == LINE_INFINITY) b = last_block();
     char* p = block_get(b);
     int entry = most_recent;
     char copy[BLOCK_SIZE];
     std::memcpy(copy, p, BLOCK_SIZE);
-    int src = l > line_count ? text_length(copy) : skip_lines(copy, l - line_index[b - 1] - 1) + offset;
+    int src = appending ? text_length(copy) : skip_lines(copy, l - line_index[b - 1] - 1) + offset;
     int out = src;
 
     // When the block is full, its unfinished last line moves on to a new block after it.
@@ -280,7 +281,7 @@ void add_text(Mark at, const char* text) {
     };
     for (const char* t = text; *t; t++) put(*t);
     // Appended after the last line, an unfinished line still gets its newline.
-    if (l > line_count && tail > 0) put('\n');
+    if (appending && tail > 0) put('\n');
     for (int i = src; i < BLOCK_SIZE && copy[i] != '\0'; i++) put(copy[i]);
 
     if (line_index[b] < line_count && line_index[b + 1] - line_index[b] < MERGE_LINES) {

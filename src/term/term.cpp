@@ -268,6 +268,8 @@ void end_screen_mode() {
 }
 
 void begin_screen_mode(int quietly) {
+    // Leaving screen mode switched the console to the quit colour.
+    if (opt_pcbios) current_role = ROLE_NORMAL;
     if (!console_is_raw) {
         con_raw_mode(1);
         console_is_raw = 1;
@@ -290,8 +292,10 @@ void begin_screen_mode(int quietly) {
     out_char('\r');
     flush_output();
     bool colon = key[0] == ':';
+    // An ex-mode session stays in ex mode: the wait only decides about the visual screen.
+    bool visual = edit_mode != EX_MODE;
     if (colon) {
-        edit_mode = VISUAL_EX_MODE;
+        if (visual) edit_mode = VISUAL_EX_MODE;
         out_char('\n');
         flush_output();
     } else {
@@ -302,8 +306,7 @@ void begin_screen_mode(int quietly) {
         write_direct(cap_ti);
         if (cap_ks[0]) put_cap(cap_ks, 1, out_char);
     }
-    // An ex-mode session stays in ex mode: only the visual screen is drawn again.
-    if (!colon && edit_mode != EX_MODE) {
+    if (!colon && visual) {
         edit_mode = VISUAL_MODE;
         redraw(0, 0);
     }

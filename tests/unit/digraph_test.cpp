@@ -51,7 +51,8 @@ TEST_F(DigraphTest, LookupSortsThePairAndFallsBackToTheTypedKey) {
         {'a', 'b', 'b'},                              // not a digraph
     };
     for (const Case& c : cases)
-        EXPECT_EQ(digraph_lookup(c.existing, c.typed), c.expected) << char(c.existing) << char(c.typed);
+        EXPECT_EQ(digraph_lookup(c.existing, c.typed), c.expected)
+            << char(c.existing) << char(c.typed);
     opt_digraph = 0;
     EXPECT_EQ(digraph_lookup('a', '\''), '\'');
 }

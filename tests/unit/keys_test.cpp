@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cut/cut.h"
 #include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
@@ -153,10 +154,13 @@ TEST_F(KeysTest, SelfRepeatingMapEnds) {
 TEST_F(KeysTest, HangulInsertEntersInputModeBeforeTheCharacter) {
     opt_hangulinsert = 1;
     opt_readonly = 0;
+    learn_name = 'a';
     feed({{"\xb0\xa1"}});
     EXPECT_EQ(get_key(KEY_CTX_VISUAL), 'i');
     EXPECT_EQ(get_key(KEY_CTX_INPUT), static_cast<signed char>(0xB0));
     EXPECT_EQ(get_key(KEY_CTX_INPUT), static_cast<signed char>(0xA1));
+    // Recorded once, so that replaying the recording in command mode types it once.
+    EXPECT_EQ(std::string(learn_keys, learn_length), "\xb0\xa1");
 }
 
 TEST_F(KeysTest, ReplaceKeysDropsReadKeysAndRefusesOverflow) {

@@ -16,6 +16,7 @@
 #include "store/lines.h"
 #include "term/term.h"
 #include "visual/digraph.h"
+#include "store_fixture.h"
 
 namespace morak {
 namespace {
@@ -45,7 +46,7 @@ struct Row {
             if (c == '\033' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
                 std::size_t j = i + 2;
                 std::vector<int> params{0};
-                while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';')) {
+                while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';')) {
                     if (bytes[j] == ';') params.push_back(0);
                     else params.back() = params.back() * 10 + (bytes[j] - '0');
                     j++;
@@ -307,6 +308,18 @@ TEST_F(MessageTest, ReadExLineExpandsExLineAbbreviations) {
     char buffer[40];
     EXPECT_EQ(read_ex_line(':', buffer, sizeof buffer), 7);
     EXPECT_EQ(std::string(buffer), "s/the x");
+}
+
+TEST_F(MessageTest, ReadExLineTypesTheAnonymousBuffer) {
+    open_store("hello world\n");
+    cut_name = 0;
+    cut_text(make_mark(1, 0), make_mark(1, 5));
+    script = "s/\x10/x\r";
+    char buffer[40];
+    EXPECT_EQ(read_ex_line(':', buffer, sizeof buffer), 9);
+    EXPECT_EQ(std::string(buffer), "s/hello/x");
+    file_close(temp_fd);
+    file_delete(temp_name);
 }
 
 }  // namespace

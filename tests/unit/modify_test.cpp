@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -236,6 +237,7 @@ struct Model {
         return nl == std::string::npos ? 0 : static_cast<long>(nl) + 1;
     }
     void erase(long from, long to) {
+        if (from == to) return;
         for (long& m : marks)
             if (m > from) m = m < to ? from : m - (to - from);
         text.erase(from, to - from);
@@ -330,6 +332,8 @@ TEST_F(Modify, RandomEditsMatchAStringModel) {
 
         Mark before_cursor = mark_at(model.text, below(size));
         cursor = before_cursor;
+        if (std::getenv("STORE_DEBUG_STEP") && step == std::atoi(std::getenv("STORE_DEBUG_STEP")))
+            std::fprintf(stderr, "before:\n%s", store_dump().c_str());
         begin_change(0);
         if (kind == 0)
             delete_text(mfrom, mto);
@@ -339,6 +343,8 @@ TEST_F(Modify, RandomEditsMatchAStringModel) {
             add_text(mfrom, text.c_str());
         end_change();
 
+        if (std::getenv("STORE_DEBUG_STEP") && step == std::atoi(std::getenv("STORE_DEBUG_STEP")))
+            std::fprintf(stderr, "after:\n%s", store_dump().c_str());
         ASSERT_EQ(store_fault(), "") << store_dump();
         ASSERT_EQ(difference(store_text(), after.text), "");
         ASSERT_EQ(store_state(), describe(after));

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +26,14 @@ namespace {
 
 class OptionsTest : public ::testing::Test {
 protected:
+    // Standard output is captured for the editor's messages; it also holds what the test
+    // framework reports, which is shown again when the test fails.
+    void finish_capture() {
+        log += ::testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::fprintf(stderr, "%s", log.c_str());
+    }
+    std::string log;
+
     void SetUp() override {
         edit_mode = EX_MODE;
         opt_pcbios = 0;
@@ -31,12 +42,13 @@ protected:
         build_char_classes(opt_flipcase);
         ::testing::internal::CaptureStdout();
     }
-    void TearDown() override { ::testing::internal::GetCapturedStdout(); }
+    void TearDown() override { finish_capture(); }
 
     // Screen output since the last call, without the CR that follows each LF.
     std::string output() {
         flush_output();
         std::string s = ::testing::internal::GetCapturedStdout();
+        log += s;
         ::testing::internal::CaptureStdout();
         std::string plain;
         for (char c : s) {
@@ -66,10 +78,14 @@ TEST_F(OptionsTest, EveryNameAndAbbreviationFindsItsOwnRow) {
     int rows = 0;
     for (OptionEntry* o = option_table; o->name; ++o, ++rows) {
         EXPECT_TRUE(seen.insert(o->name).second) << o->name;
-        if (std::string(o->abbreviation) != o->name) EXPECT_TRUE(seen.insert(o->abbreviation).second) << o->abbreviation;
+        if (std::string(o->abbreviation) != o->name) {
+            EXPECT_TRUE(seen.insert(o->abbreviation).second) << o->abbreviation;
+        }
         EXPECT_EQ(find_option(o->name), o);
         EXPECT_EQ(find_option(o->abbreviation), o);
-        if (o->type == OPT_STRING) EXPECT_LT(std::strlen(static_cast<char*>(o->value)), o->capacity) << o->name;
+        if (o->type == OPT_STRING) {
+            EXPECT_LT(std::strlen(static_cast<char*>(o->value)), o->capacity) << o->name;
+        }
     }
     EXPECT_EQ(rows, OPTION_COUNT);
     EXPECT_EQ(find_option("timeout")->value, &opt_keytime.value);
@@ -125,7 +141,7 @@ TEST_F(OptionsTest, SetAssignsNegatesAndRejectsWithTheRightMessages) {
         // Each case starts from the defaults it touches.
         opt_autoindent = 0; opt_novice = 0; opt_report.value = 5; opt_showmode = 0; opt_magic = 1;
         opt_tabstop.value = 8; opt_shiftwidth.value = 8; opt_safer = 0; opt_window.value = 0;
-        opt_lines.value = 25; opt_columns.value = 80; opt_keytime.value = 2; file_flags = 0;
+        opt_lines.value = 25; opt_columns.value = 80; opt_keytime.value = 2; file_flags = 0; opt_readonly = 0;
         std::snprintf(opt_directory, sizeof opt_directory, "/tmp");
         std::snprintf(opt_shell, sizeof opt_shell, "/bin/sh");
         std::snprintf(opt_tags, sizeof opt_tags, "tags");
@@ -212,9 +228,10 @@ TEST_F(OptionsTest, StartupDefaultsComeFromTheEnvironment) {
         std::vector<std::pair<const char*, const char*>> env;
         std::function<bool()> expect;
     };
+    const std::string too_long(80, 'x');
     const Case cases[] = {
         {{{"COMSPEC", "/bin/bash"}}, [] { return std::string(opt_shell) == "/bin/bash"; }},
-        {{{"COMSPEC", std::string(80, 'x').c_str()}}, [] { return std::string(opt_shell) == "/bin/sh"; }},
+        {{{"COMSPEC", too_long.c_str()}}, [] { return std::string(opt_shell) == "/bin/sh"; }},
         {{{"TMP", "/t1"}, {"TEMP", "/t2"}}, [] { return std::string(opt_directory) == "/t1"; }},
         {{{"TEMP", "/t2"}}, [] { return std::string(opt_directory) == "/t2"; }},
         {{{"LINES", " +40x"}, {"COLUMNS", "100"}},
@@ -291,14 +308,14 @@ TEST_F(OptionsTest, ConditionsCompareOptionsVariablesCapabilitiesAndTheFileName)
     }
 }
 
-TEST_F(OptionsTest, AnOperandErrorLeavesTheFlagAndRingsTheBell) {
+TEST_F(OptionsTest, AnOperandErrorRingsTheBellAndLeavesTheFlag) {
     opt_flash = 0;
-    opt_errorbells = 0;
+    opt_errorbells = 1;
     for (int flag : {0, 1}) {
         condition_flag = static_cast<std::int16_t>(flag);
         output();
         run(cmd_if, CODE_IF, "bogus=1");
-        EXPECT_EQ(output(), "invalid option name \"bogus\"\n");
+        EXPECT_EQ(output(), "invalid option name \"bogus\"\n\a");
         EXPECT_EQ(condition_flag, flag);
         run(cmd_if, CODE_IF, "1=bogus");
         EXPECT_EQ(condition_flag, flag);

@@ -23,6 +23,7 @@ TEST(RunProgram, ExitStatusOrMinusOne) {
         {"/bin/sh",           "kill -9 $$",        -1},
         {"/no/such/shell",    "exit 0",            -1},
         {"/bin/sh",           "no_such_program_x 2>/dev/null", 127},
+        {"/bin/sh",           "kill -INT $PPID; exit 3", 3},   // Ctrl-C is the child's
     };
     for (const Case& c : cases) EXPECT_EQ(run_program(c.shell, c.command), c.status) << c.command;
 }

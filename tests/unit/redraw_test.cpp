@@ -36,7 +36,7 @@ TEST(Redraw, ChangesMergeIntoOneRegion) {
     const Case cases[] = {
         {"one change", {{5, 6, 7}}, {5, 6, 7}},
         {"two insertions at one place", {{5, 6, 7}, {5, 6, 7}}, {5, 5, 7}},
-        {"a longer change at one place", {{5, 6, 6}, {5, 9, 9}}, {5, 6, 9}},
+        {"a longer change at one place", {{5, 6, 6}, {5, 9, 9}}, {5, 9, 9}},
         {"changes apart widen to the end", {{5, 6, 7}, {10, 11, 11}}, {5, INF, INF}},
         {"an earlier change moves the start", {{5, 6, 7}, {10, 11, 11}, {2, 3, 3}}, {2, INF, INF}},
         {"everything", {{0, INF, INF}, {0, INF, INF}}, {0, INF, INF}},

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "main/entry.h"
 #include "options/options.h"
 #include "screen/message.h"
 #include "store/lines.h"
@@ -15,6 +16,7 @@ namespace {
 class RegexTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        edit_mode = EX_MODE;  // messages are written at once, none waits for a key
         build_char_classes("");
         opt_magic = 1;
         opt_ignorecase = 0;
@@ -106,8 +108,9 @@ TEST_F(RegexTest, CompileAndMatchTable) {
         {"\\(a\\(b\\)\\)c",          1, 0, "abc",                  0, "0-3 1:0-2 2:1-2"},
         {"\\(a*\\)b",                1, 0, "aab",                  0, "0-3 1:0-2"},
         {"ab\\=c",                   1, 0, "abc",                  0, "0-3 =2"},
+        // plain backtracking would take exponential time here
         {"a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", 1, 0,
-         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 0, "none"},
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 0, "none"},
         // compile errors
         {"x\\{0}",                   1, 0, "", 0, "RE error: Invalid range for \\{ \\}"},
         {"x\\{3,1}",                 1, 0, "", 0, "RE error: Invalid range for \\{ \\}"},

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "main/entry.h"
 #include "options/options.h"
 #include "screen/message.h"
 #include "store/lines.h"
@@ -14,6 +15,7 @@ namespace {
 class ReplaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        edit_mode = EX_MODE;  // messages are written at once, none waits for a key
         build_char_classes("");
         opt_magic = 1;
         opt_ignorecase = 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "main/entry.h"
 #include "options/options.h"
 #include "screen/message.h"
 #include "store_fixture.h"
@@ -25,6 +26,7 @@ const char* const TEXT =
 class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        edit_mode = EX_MODE;  // messages are written at once, none waits for a key
         build_char_classes("");
         opt_magic = 1;
         opt_ignorecase = 0;
@@ -101,6 +103,13 @@ TEST_F(SearchTest, RepeatsUseTheLastPatternWithoutItsOffset) {
     EXPECT_EQ(m, make_mark(1, 4));
     EXPECT_EQ(search_forward_dir, 0);
     EXPECT_EQ(search(1, 0, "/"), "1:4");                   // "/" alone: the previous source
+}
+
+TEST_F(SearchTest, CursorWordIsSearchedAsItsLetters) {
+    cursor = make_mark(2, 6);                              // inside "other"
+    EXPECT_EQ(search(1, 0, "/\\<\\@\\>"), "2:4");
+    cursor = make_mark(2, 3);                              // on the blank
+    EXPECT_EQ(search(1, 0, "/\\@"), "0 RE error: cursor not on word");
 }
 
 TEST_F(SearchTest, AFailedCompileLeavesNoPattern) {

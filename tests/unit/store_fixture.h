@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "main/entry.h"
 #include "store/blocks.h"
 #include "store/files.h"
 #include "store/lines.h"
@@ -27,6 +28,7 @@ inline std::string store_temp_name(int n) {
 // Make a new temp file holding the given text blocks (each whole lines, at most 2047 bytes)
 // as logical blocks 1, 2, ... at file blocks 2, 3, ...; block 0 names them.
 inline void open_store_blocks(const std::vector<std::string>& blocks) {
+    edit_mode = EX_MODE;  // messages are written at once, never waiting for a key
     temp_number++;
     std::string name = store_temp_name(temp_number);
     file_delete(name.c_str());

@@ -55,6 +55,27 @@ TEST(FindTermEntry, TermcapThenBuiltins) {
     }
 }
 
+TEST(FindTermEntry, AnsiTerminalFamiliesUseTheBuiltinEntries) {
+    ::unsetenv("TERMCAP");
+    struct { const char* name; int found; const char* al; } cases[] = {
+        {"xterm",          1, "\x1b[L"},
+        {"xterm-256color", 1, "\x1b[L"},
+        {"linux",          1, "\x1b[L"},
+        {"screen.xterm",   1, "\x1b[L"},
+        {"tmux-256color",  1, "\x1b[L"},
+        {"vt100",          1, "<absent>"},
+        {"dumb",           0, nullptr},
+        {"XTERM",          0, nullptr},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(find_term_entry(c.name), c.found) << c.name;
+        if (c.found) {
+            EXPECT_EQ(string_cap("al"), c.al) << c.name;
+            EXPECT_EQ(string_cap("ce"), "\x1b[K") << c.name;
+        }
+    }
+}
+
 TEST(FindTermEntry, TermcapNameIsASubstringOfTheNamesField) {
     ::setenv("TERMCAP", "vt1000|other:co#99:", 1);
     ASSERT_EQ(find_term_entry("vt100"), 1);

@@ -23,7 +23,8 @@ const char* const USAGE =
     "usage: mrkrec              list the preserved texts (file name, reason, time)\n"
     "       mrkrec [-f] NAME [OUTPUT]\n"
     "                           write the newest preserved text of NAME to OUTPUT (default\n"
-    "                           NAME); an existing file is overwritten only with -f\n"
+    "                           NAME), with CR LF line ends as the editor writes files;\n"
+    "                           an existing file is overwritten only with -f\n"
     "Texts are kept by mrkprsv in $HOME/.morak-preserve (without HOME: <TMPDIR or\n"
     "/tmp>/morak-preserve-UID); temp files of an editor that was killed are found in $TMP,\n"
     "else $TEMP, else /tmp. Preserved copies stay where they are after recovery.\n";

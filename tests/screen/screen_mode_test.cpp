@@ -1,0 +1,50 @@
+// Leaving and re-entering screen mode: the "[Press <RETURN> to continue]" wait after an
+// interrupt, and the terminal left as it was found at exit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace morak::screen_test {
+namespace {
+
+TEST(ScreenMode, InterruptWaitsForReturnAndStaysInExMode) {
+    for (const char* key : {"\r", ":"}) {
+        Options o;
+        o.term = "ansi";
+        o.args = {"-e", "file.txt"};
+        Screen s(o);
+        s.settle();
+        s.send("\x03");
+        ASSERT_TRUE(s.wait_for("[Press <RETURN> to continue]")) << s.text();
+        EXPECT_EQ(s.cursor().first, 24);
+        std::string bottom = s.row(24);
+        int at = static_cast<int>(bottom.find("[Press"));
+        EXPECT_TRUE(s.cell(24, at).reverse);   // in standout
+        EXPECT_FALSE(s.cell(24, at + 30).reverse);
+        s.send(key);
+        s.settle();
+        EXPECT_EQ(s.row(24).find("[Press"), std::string::npos) << s.text();
+        s.send("q!\r");
+        ASSERT_TRUE(s.wait_exit()) << s.text();
+        EXPECT_EQ(s.exit_status(), 1);
+    }
+}
+
+TEST(ScreenMode, PcbiosConsoleLeavesTheQuitColourAndNormalCursor) {
+    Options o;
+    o.term = "";   // unset: the PC BIOS console
+    o.args = {"-e", "file.txt"};
+    Screen s(o);
+    s.settle();
+    s.send("q!\r");
+    ASSERT_TRUE(s.wait_exit()) << s.text();
+    const std::string& out = s.output();
+    EXPECT_NE(out.rfind("\x1b[0;37;40m\x1b[K"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[0;97;44m"), std::string::npos);   // drawn in the normal role
+}
+
+}  // namespace
+}  // namespace morak::screen_test

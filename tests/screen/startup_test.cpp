@@ -1,0 +1,86 @@
+// Terminal set-up as the user meets it: unknown terminals, tiny screens and descriptions that
+// cannot drive the visual screen.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace morak::screen_test {
+namespace {
+
+TEST(TerminalStartup, UnknownTermExitsWithThree) {
+    Options o;
+    o.term = "nosuchterminal";
+    o.args = {"file.txt"};
+    Screen s(o);
+    ASSERT_TRUE(s.wait_exit());
+    EXPECT_EQ(s.exit_status(), 3);
+    EXPECT_EQ(s.row(0), "Unrecognized TERM type");
+}
+
+TEST(TerminalStartup, TermcapNamesFieldIsSearchedFirst) {
+    Options o;
+    o.term = "ANSI";   // no built-in of that name: only the TERMCAP value can supply it
+    o.termcap = "xANSIx:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:li#25:co#80:";
+    o.args = {"file.txt"};
+    Screen s(o);
+    s.settle();
+    s.send(":q!\r");
+    ASSERT_TRUE(s.wait_exit());
+    EXPECT_EQ(s.exit_status(), 1);
+    EXPECT_EQ(s.output().find("Unrecognized TERM type"), std::string::npos);
+}
+
+TEST(TerminalStartup, ScreenTooSmallExitsWithTwo) {
+    struct Case {
+        int rows, cols;
+    };
+    const Case cases[] = {{1, 80}, {25, 29}};
+    for (const Case& c : cases) {
+        Options o;
+        o.rows = c.rows;
+        o.cols = c.cols;
+        o.term = "tiny";
+        std::string termcap = "tiny:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:li#" + std::to_string(c.rows) +
+                              ":co#" + std::to_string(c.cols) + ":";
+        o.termcap = termcap.c_str();
+        Screen s(o);
+        ASSERT_TRUE(s.wait_exit()) << c.rows << "x" << c.cols;
+        EXPECT_EQ(s.exit_status(), 2) << c.rows << "x" << c.cols;
+        EXPECT_NE(s.output().find("Screen too small"), std::string::npos) << s.output();
+    }
+}
+
+TEST(TerminalStartup, ConsoleSizeWinsOverTheDescription) {
+    // A description too small for use is harmless when the terminal reports a usable size.
+    Options o;
+    o.rows = 20;
+    o.cols = 60;
+    o.term = "tiny";
+    o.termcap = "tiny:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:li#1:co#10:";
+    Screen s(o);
+    s.settle();
+    s.send(":q!\r");
+    ASSERT_TRUE(s.wait_exit());
+    EXPECT_NE(s.exit_status(), 2);
+    EXPECT_EQ(s.output().find("Screen too small"), std::string::npos);
+}
+
+TEST(TerminalStartup, WithoutCeTheEditorRunsInExMode) {
+    Options o;
+    o.term = "noce";
+    o.termcap = "noce:up=\\E[A:cm=\\E[%i%d;%dH:li#25:co#80:";
+    o.args = {"file.txt"};
+    Screen s(o);
+    ASSERT_TRUE(s.wait_for("This termcap entry lacks the :ce=: capability")) << s.text();
+    EXPECT_EQ(s.text().find(":up=:"), std::string::npos);
+    s.settle();
+    // Ex commands are read at once: no visual screen of tildes was drawn, and "q!" without
+    // a colon quits.
+    EXPECT_EQ(s.text().find("\n~"), std::string::npos) << s.text();
+    s.send("q!\r");
+    ASSERT_TRUE(s.wait_exit()) << s.text();
+    EXPECT_EQ(s.exit_status(), 1);
+}
+
+}  // namespace
+}  // namespace morak::screen_test

@@ -1,0 +1,225 @@
+// Cut buffers: numbered shifting, named buffers and appending, puts of lines and characters,
+// the block records, text carried from one file's temp file to another, the learn buffer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cut/cut.h"
+#include "main/entry.h"
+#include "store_fixture.h"
+
+namespace morak {
+namespace {
+
+std::string lines(int first, int last) {
+    std::string text;
+    for (int i = first; i <= last; i++) text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
+struct Cut : ::testing::Test {
+    void TearDown() override {
+        for (CutBuffer& b : cut_buffers) b = CutBuffer{};
+        close_store();
+    }
+    void yank(int name, Mark from, Mark to) {
+        select_cut_buffer(name);
+        cut_text(from, to);
+    }
+    // Delete whole lines as the "d" operator does: yank, then delete, in one bracket.
+    void cut_lines(int name, std::int32_t first, std::int32_t last) {
+        begin_change(0);
+        yank(name, make_mark(first, 0), make_mark(last + 1, 0));
+        delete_text(make_mark(first, 0), make_mark(last + 1, 0));
+        end_change();
+    }
+    Mark put(int name, Mark at, int after) {
+        select_cut_buffer(name);
+        return paste_text(at, after, 0);
+    }
+};
+
+TEST_F(Cut, UnnamedCutsShiftThroughTheNumberedBuffers) {
+    open_store(lines(1, 20));
+    cut_lines(0, 1, 1);
+    cut_lines(0, 1, 2);
+    cut_lines(0, 1, 3);
+    const char* expected[] = {"line 4\nline 5\nline 6\n", "line 2\nline 3\n", "line 1\n"};
+    for (int n = 0; n < 3; n++) {
+        SCOPED_TRACE(n + 1);
+        open_store("\n");
+        put('1' + n, make_mark(1, 0), 0);
+        EXPECT_EQ(store_text(), std::string(expected[n]) + "\n");
+    }
+}
+
+TEST_F(Cut, TheTenthCutDropsTheOldest) {
+    open_store(lines(1, 20));
+    for (int i = 0; i < 10; i++) cut_lines(0, 1, 1);
+    open_store("\n");
+    put('9', make_mark(1, 0), 0);
+    EXPECT_EQ(store_text(), "line 2\n\n");
+}
+
+TEST_F(Cut, YankAndPutReportLines) {
+    open_store(lines(1, 5));
+    yank('a', make_mark(2, 0), make_mark(4, 0));
+    EXPECT_EQ(report_count, 2);
+    EXPECT_STREQ(report_label, "yanked");
+    EXPECT_EQ(put('a', make_mark(5, 3), 1), make_mark(6, 0));
+    EXPECT_EQ(report_count, 2);
+    EXPECT_STREQ(report_label, "pasted");
+    EXPECT_EQ(store_text(), lines(1, 5) + lines(2, 3));
+}
+
+TEST_F(Cut, CharacterPuts) {
+    struct Case {
+        const char* name;
+        Mark at;
+        int after;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"before the cursor", make_mark(1, 1), 0, "awxyzb\n\xB0\xA1\n"},
+        {"after a one-byte character", make_mark(1, 1), 1, "abwxyz\n\xB0\xA1\n"},
+        {"after a two-byte character", make_mark(2, 0), 1, "ab\n\xB0\xA1wxyz\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_store("wxyz\n");
+        yank('q', make_mark(1, 0), make_mark(1, 4));
+        open_store("ab\n\xB0\xA1\n");
+        Mark at = put('q', c.at, c.after);
+        EXPECT_EQ(store_text(), c.text);
+        EXPECT_EQ(marks[MARK_INPUT] - at, 4);
+    }
+}
+
+TEST_F(Cut, AppendingCharactersToLinesWidensThemToLines) {
+    open_store(lines(1, 6));
+    yank('a', make_mark(2, 0), make_mark(3, 0));
+    yank('A', make_mark(5, 2), make_mark(5, 4));
+    EXPECT_EQ(store_text(), lines(1, 6));  // the text is as it was
+    EXPECT_EQ(file_flags & FILE_MODIFIED, 0);
+    open_store("\n");
+    put('a', make_mark(1, 0), 0);
+    EXPECT_EQ(store_text(), "line 2\nline 5\n\n");
+}
+
+TEST_F(Cut, AppendingCharactersToCharacters) {
+    open_store("abcdef\n");
+    yank('b', make_mark(1, 0), make_mark(1, 2));
+    yank('B', make_mark(1, 4), make_mark(1, 6));
+    open_store("\n");
+    put('b', make_mark(1, 0), 0);
+    EXPECT_EQ(store_text(), "abef\n");
+}
+
+TEST_F(Cut, ACutEndingAtABlocksFirstLineEndsWithThePreviousBlock) {
+    open_store_blocks({"one\ntwo\n", "three\n", "four\n"});
+    yank('c', make_mark(2, 0), make_mark(3, 0));
+    const CutBuffer& c = cut_buffers[9 + 'c' - 'a'];
+    EXPECT_EQ(c.nblocks, 1);
+    EXPECT_EQ(c.start, 4);
+    EXPECT_EQ(c.end, 2047);
+    EXPECT_EQ(c.blocks[0], block_map[1]);
+    char out[64];
+    EXPECT_EQ(cut_buffer_text('c', out, sizeof out), 4);
+    EXPECT_STREQ(out, "two\n");
+    // Across two blocks: only the size comes back.
+    yank('c', make_mark(2, 0), make_mark(4, 0));
+    EXPECT_EQ(cut_buffers[9 + 'c' - 'a'].nblocks, 2);
+    std::strcpy(out, "untouched");
+    EXPECT_EQ(cut_buffer_text('c', out, sizeof out), static_cast<int>(sizeof out));
+    EXPECT_STREQ(out, "untouched");
+}
+
+TEST_F(Cut, BufferTextNamesAndLimits) {
+    open_store("abc\n");
+    char out[8];
+    EXPECT_EQ(cut_buffer_text('?', out, sizeof out), -1);
+    EXPECT_EQ(cut_buffer_text('e', out, sizeof out), 0);
+    yank('e', make_mark(1, 0), make_mark(2, 0));
+    EXPECT_EQ(cut_buffer_text('e', out, 4), 4);  // does not fit
+    EXPECT_EQ(cut_buffer_text('e', out, 5), 4);
+    EXPECT_STREQ(out, "abc\n");
+    EXPECT_STREQ(scratch_block, "abc\n");
+}
+
+TEST_F(Cut, BadNamesAndEmptyBuffers) {
+    open_store("abc\n");
+    select_cut_buffer('#');
+    cut_text(make_mark(1, 0), make_mark(1, 1));
+    EXPECT_EQ(cut_name, 0);
+    EXPECT_EQ(put('#', make_mark(1, 0), 0), 0);
+    EXPECT_EQ(put('x', make_mark(1, 0), 0), 0);
+    EXPECT_EQ(put(0, make_mark(1, 0), 0), 0);
+    EXPECT_EQ(store_text(), "abc\n");
+}
+
+TEST_F(Cut, HeldBlocksSurviveLaterChanges) {
+    std::string text = lines(1, 600);
+    open_store(text);
+    yank('h', make_mark(1, 0), make_mark(601, 0));
+    // Rewrite every block many times over: no held block may be reused.
+    for (int round = 0; round < 20; round++)
+        for (std::int32_t line = 1; line <= 600; line += 37)
+            change_text(make_mark(line, 0), make_mark(line, 1), round % 2 ? "L" : "X");
+    open_store("\n");
+    put('h', make_mark(1, 0), 0);
+    EXPECT_EQ(store_text(), text + "\n");
+    EXPECT_EQ(store_fault(), "");
+}
+
+TEST_F(Cut, TextYankedInOneFileIsPutInAnother) {
+    std::string dir = ::testing::TempDir();
+    edit_mode = EX_MODE;
+    std::string first = dir + "cut_first.txt", second = dir + "cut_second.txt";
+    for (const auto& [name, text] : {std::pair{first, lines(1, 300)}, std::pair{second, std::string("other\n")}}) {
+        int fd = file_open(name.c_str(), OPEN_WRITE, false);
+        file_write(fd, text.data(), text.size());
+        file_close(fd);
+    }
+    load_file(first.c_str());
+    int first_temp = temp_number;
+    yank('f', make_mark(100, 0), make_mark(201, 0));
+    discard_file(1);
+    std::string first_temp_name = store_temp_name(first_temp);
+    EXPECT_TRUE(file_exists(first_temp_name.c_str()));  // kept: buffer "f" names its blocks
+
+    load_file(second.c_str());
+    put('f', make_mark(1, 0), 1);
+    EXPECT_EQ(store_text(), "other\n" + lines(100, 200));
+
+    select_cut_buffer('f');
+    cut_text(make_mark(1, 0), make_mark(2, 0));  // "f" now holds text of the second file
+    EXPECT_FALSE(file_exists(first_temp_name.c_str()));
+    free_all_buffers();
+    EXPECT_FALSE(file_exists(temp_name));
+    file_delete(first.c_str());
+    file_delete(second.c_str());
+}
+
+TEST_F(Cut, LearnedKeysBecomeABuffer) {
+    open_store("abc\n");
+    learn_name = 'k';
+    for (const char* key = "dwxq"; *key; key++) learn_key(*key);
+    learn_name = 0;  // the command that stops recording was the last two keys
+    learn_key('j');
+    char out[16];
+    EXPECT_EQ(cut_buffer_text('k', out, sizeof out), 2);
+    EXPECT_STREQ(out, "dw");
+    EXPECT_EQ(learn_length, 0);
+}
+
+TEST_F(Cut, AFullLearnBufferKeepsEveryKey) {
+    open_store("abc\n");
+    learn_name = 'm';
+    for (int i = 0; i < 3000; i++) learn_key('a' + i % 26);
+    EXPECT_EQ(learn_name, 0);
+    learn_key('x');
+    EXPECT_EQ(cut_buffers[9 + 'm' - 'a'].end, 2046);
+}
+
+}  // namespace
+}  // namespace morak

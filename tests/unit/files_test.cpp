@@ -1,0 +1,393 @@
+// Loading files into the block store and writing them back: odd bytes, long and unended
+// lines, size limits, files that cannot be edited, the bytes written, the name block,
+// abandoning a text, modelines and the per-file start-up script.
+#include "store/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "main/entry.h"
+#include "options/options.h"
+#include "platform/platform.h"
+#include "store/blocks.h"
+#include "store/lines.h"
+#include "store/modify.h"
+#include "store/undo.h"
+#include "store_fixture.h"
+#include "term/term.h"
+
+namespace morak {
+namespace {
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every test works in a fresh directory of its own, which also holds the temp files.
+class FilesTest : public ::testing::Test {
+protected:
+    // Standard output is captured for the editor's messages; it also holds what the test
+    // framework reports, which is shown again when the test fails.
+    void finish_capture() {
+        log += ::testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::fprintf(stderr, "%s", log.c_str());
+    }
+    std::string log;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/files_test.XXXXXX";
+        dir = mkdtemp(pattern);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        setenv("HOME", dir.c_str(), 1);
+        std::snprintf(opt_directory, sizeof opt_directory, "%s", dir.c_str());
+        edit_mode = EX_MODE;
+        opt_pcbios = 0;
+        build_char_classes(opt_flipcase);
+        block_reset();
+        ::testing::internal::CaptureStdout();
+    }
+    void TearDown() override {
+        finish_capture();
+        if (temp_fd >= 0) file_close(temp_fd);
+        temp_fd = -1;
+        std::string command = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // Messages since the last call, one per line, without the CR after each LF.
+    std::string output() {
+        flush_output();
+        std::string s = ::testing::internal::GetCapturedStdout();
+        log += s;
+        ::testing::internal::CaptureStdout();
+        std::string plain;
+        for (char c : s) {
+            if (c != '\r') plain += c;
+        }
+        return plain;
+    }
+
+    // The temp files of this process in the test directory.
+    int temp_files() {
+        int n = 0;
+        for (int i = 1; i <= temp_number; ++i) n += file_exists(store_temp_name(i).c_str());
+        return n;
+    }
+
+    std::string dir;
+};
+
+// One file to load: its bytes, whether beautify is on, and what the store then holds.
+struct LoadCase {
+    const char* name;
+    std::string bytes;
+    bool beautify;
+    std::string text;
+    std::string messages;
+    std::uint16_t flags;
+};
+
+TEST_F(FilesTest, LoadingTurnsAnyBytesIntoWholeLinesWithItsNotices) {
+    std::string broken;
+    for (int i = 0; i < 37; ++i) broken += std::string(80, 'x') + "\n";
+    broken += std::string(2040, 'x') + "\n";
+    const char* nuls = "This file contained NULs.  They've been changed to \\x80 chars\n";
+    const char* added = "Newline characters have been inserted to break up long lines\n";
+    const char* backspaces = "Backspace characters deleted due to ':set beautify'\n";
+    const LoadCase cases[] = {
+        {"plain",     "a\nbc\n",              false, "a\nbc\n",      "\"f\"  2 lines, 7 chars\n", 0},
+        {"crlf",      "a\r\nbc\r\n",          false, "a\nbc\n",      "\"f\"  2 lines, 7 chars\n", 0},
+        {"ctrl-z",    "a\n\x1a" "after\n",       false, "a\n",          "\"f\"  1 line, 3 chars\n", 0},
+        {"nul",       std::string("a\0b\n", 4), false, "a\x80" "b\n", std::string("\"f\"  1 line, 5 chars\n") + nuls, FILE_HAD_NULS},
+        {"unended",   "a\nlast",              false, "a\nlast\n",    std::string("\"f\"  2 lines, 9 chars\n") + added, FILE_ADDED_NEWLINES},
+        {"empty",     "",                     false, "\n",           "\"f\"  1 line, 2 chars\n", 0},
+        {"long line", std::string(5000, 'x') + "\n", false, broken,
+         "\"f\"  38 lines, 5076 chars\n" + std::string(added), FILE_ADDED_NEWLINES},
+        {"controls",  "a\bb\x1b" "c\f\t\n",   false, "a\bb\x1b" "c\f\t\n", "\"f\"  1 line, 9 chars\n", 0},
+        {"beautify",  "a\bb\x1b" "c\f\t\x01\n", true, "abc\f\t\n",    std::string("\"f\"  1 line, 7 chars\n") + backspaces, FILE_HAD_BACKSPACES},
+        {"high bytes", "\xb0\xa1\xff\n",      false, "\xb0\xa1\xff\n", "\"f\"  1 line, 5 chars\n", 0},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes("f", c.bytes);
+        opt_beautify = c.beautify;
+        output();
+        EXPECT_EQ(load_file("f"), 0);
+        EXPECT_EQ(output(), c.messages);
+        EXPECT_EQ(store_text(), c.text);
+        EXPECT_EQ(store_fault(), "");
+        EXPECT_EQ(file_flags, c.flags);
+        EXPECT_EQ(opt_newfile, 0);
+        EXPECT_EQ(cursor, make_mark(1, 0));
+        EXPECT_STREQ(orig_name, "f");
+        EXPECT_EQ(discard_file(1), 1);
+    }
+}
+
+TEST_F(FilesTest, ALargeFileLoadsWholeAndOneOverTheLimitEndsTheEditor) {
+    auto make = [](long size) {
+        std::string text;
+        for (int i = 0; static_cast<long>(text.size()) < size; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "line %07d of a generated file for the size limit\n", i);
+            text += line;
+        }
+        return text;
+    };
+    std::string big = make(1900000);
+    write_bytes("big", big);
+    load_file("big");
+    EXPECT_EQ(store_text(), big);
+    EXPECT_EQ(store_fault(), "");
+    discard_file(1);
+
+    write_bytes("huge", make(2100000));
+    EXPECT_EXIT(load_file("huge"), ::testing::ExitedWithCode(9), "");
+}
+
+TEST_F(FilesTest, FilesThatCannotBeEditedGiveAnUnnamedEmptyText) {
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    struct Case {
+        const char* name;
+        const char* messages;
+    } cases[] = {
+        {"sub", "\"sub\" is not a regular file\n\"[NO FILE]\"  1 line, 1 char\n"},
+        {"pipe", "\"pipe\" is not a regular file\n\"[NO FILE]\"  1 line, 1 char\n"},
+        {"",    "\"[NO FILE]\"  1 line, 1 char\n"},
+    };
+    for (const Case& c : cases) {
+        output();
+        load_file(c.name);
+        EXPECT_EQ(output(), c.messages);
+        EXPECT_STREQ(orig_name, "");
+        EXPECT_EQ(store_text(), "\n");
+        EXPECT_EQ(opt_newfile, 1);
+        EXPECT_EQ(save_file(nullptr, 0), 0);
+        EXPECT_EQ(output(), "Don't know a name for this file -- NOT WRITTEN\n");
+        discard_file(1);
+    }
+}
+
+TEST_F(FilesTest, WithoutATempDirectoryTheEditorEnds) {
+    std::snprintf(opt_directory, sizeof opt_directory, "%s/missing", dir.c_str());
+    EXPECT_EXIT(load_file(nullptr), ::testing::ExitedWithCode(9), "");
+}
+
+TEST_F(FilesTest, AnUnreadableFileIsNotOpened) {
+    // root reads every file, so the case cannot be made there.
+    if (geteuid() == 0) GTEST_SKIP() << "running as root";
+    write_bytes("secret", "text\n");
+    ASSERT_EQ(chmod("secret", 0), 0);
+    load_file("secret");
+    EXPECT_EQ(output(), "Can't open \"secret\"\n\"[NO FILE]\"  1 line, 1 char\n");
+    EXPECT_STREQ(orig_name, "");
+}
+
+TEST_F(FilesTest, AMissingFileIsANewFile) {
+    load_file("new.txt");
+    EXPECT_EQ(output(), "\"new.txt\" [NEW FILE]  1 line, 1 char\n");
+    EXPECT_STREQ(orig_name, "new.txt");
+    EXPECT_EQ(opt_newfile, 1);
+    EXPECT_FALSE(file_exists("new.txt"));
+    EXPECT_EQ(save_file(nullptr, 0), 1);
+    EXPECT_EQ(read_bytes("new.txt"), "\r\n\x1a");
+}
+
+TEST_F(FilesTest, WritingProducesTextModeBytesAndClearsTheExitStatusBit) {
+    write_bytes("f", std::string("one\ntwo\0\n", 9));
+    load_file("f");
+    exit_status = 1;
+    file_flags |= FILE_MODIFIED | FILE_NOT_EDITED;
+    output();
+    for (int controlz : {1, 0}) {
+        opt_controlz = static_cast<unsigned char>(controlz);
+        EXPECT_EQ(save_file(nullptr, 0), 1);
+        EXPECT_EQ(output(), "Wrote \"f\"  2 lines, 11 characters\n");
+        EXPECT_EQ(read_bytes("f"), std::string("one\r\ntwo\x80\r\n") + (controlz ? "\x1a" : ""));
+    }
+    EXPECT_EQ(exit_status, 0);
+    EXPECT_EQ(file_flags & (FILE_MODIFIED | FILE_NOT_EDITED), 0);
+}
+
+TEST_F(FilesTest, WritingElsewhereNeedsForceAndBecomesTheAlternateName) {
+    write_bytes("f", "text\n");
+    write_bytes("other", "old\n");
+    load_file("f");
+    exit_status = 1;
+    opt_controlz = 0;
+    output();
+    struct Case {
+        const char* name;
+        int force;
+        int written;
+        const char* messages;
+        const char* other;
+    } cases[] = {
+        {"other",     0, 0, "File already exists - Use :w! to overwrite\n", "old\n"},
+        {">>other",   0, 1, "Wrote \"other\"  1 lines, 6 characters\n", "old\ntext\r\n"},
+        {">> \tother", 0, 1, "Wrote \"other\"  1 lines, 6 characters\n", "old\ntext\r\ntext\r\n"},
+        {"other",     1, 1, "Wrote \"other\"  1 lines, 6 characters\n", "text\r\n"},
+        {">>missing", 0, 0, "Can't write to \"missing\" -- NOT WRITTEN\n", "text\r\n"},
+        {"sub/x",     0, 0, "Can't write to \"sub/x\" -- NOT WRITTEN\n", "text\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prev_orig_name[0] = 0;
+        EXPECT_EQ(save_file(c.name, c.force), c.written);
+        EXPECT_EQ(output(), c.messages);
+        EXPECT_EQ(read_bytes("other"), c.other);
+        EXPECT_STREQ(prev_orig_name, c.written ? "other" : "");
+    }
+    EXPECT_EQ(exit_status, 1);
+    EXPECT_FALSE(file_exists("missing"));
+    opt_writeany = 1;
+    EXPECT_EQ(save_file("other", 0), 1);
+}
+
+TEST_F(FilesTest, AReadOnlyTextIsWrittenOnlyWithForce) {
+    write_bytes("f", "text\n");
+    opt_readonly = 1;
+    load_file("f");
+    EXPECT_EQ(output(), "\"f\" [READONLY] 1 line, 6 chars\n");
+    for (const char* name : {"f", ">>f"}) {
+        EXPECT_EQ(save_file(name, 0), 0);
+        EXPECT_EQ(output(), "\"f\" [READONLY] -- NOT WRITTEN\n");
+    }
+    EXPECT_EQ(read_bytes("f"), "text\n");
+    EXPECT_EQ(save_file(nullptr, 1), 1);
+    EXPECT_EQ(read_bytes("f"), "text\r\n\x1a");
+}
+
+TEST_F(FilesTest, TheNameBlockHoldsTheFullPathUntilTheTextIsAbandoned) {
+    auto name_block = [] {
+        char block[BLOCK_SIZE];
+        file_seek(temp_fd, BLOCK_SIZE, 0);
+        EXPECT_EQ(file_read(temp_fd, block, sizeof block), BLOCK_SIZE);
+        return std::string(block, sizeof block);
+    };
+    auto padded = [](const std::string& s) { return s + std::string(BLOCK_SIZE - s.size(), '\0'); };
+    char cwd[1024];
+    ASSERT_TRUE(current_directory(cwd, sizeof cwd));
+
+    write_bytes("f", "text\n");
+    load_file("f");
+    EXPECT_EQ(name_block(), padded(std::string(cwd) + "/f"));
+    const struct { const char* name; std::string block; } cases[] = {
+        {"/abs/name", padded("/abs/name")},
+        {"rel/name",  padded(std::string(cwd) + "/rel/name")},
+        {"",          padded(std::string(cwd) + "/foo")},
+        {nullptr,     padded(std::string("\0\x7f", 2))},
+    };
+    for (const auto& c : cases) {
+        write_name_block(c.name);
+        EXPECT_EQ(name_block(), c.block) << (c.name ? c.name : "null");
+    }
+}
+
+TEST_F(FilesTest, DiscardKeepsAModifiedTextUnlessForcedOrAutowritten) {
+    write_bytes("f", "one\ntwo\n");
+    load_file("f");
+    file_flags |= FILE_MODIFIED;
+    EXPECT_EQ(discard_file(0), 0);
+    EXPECT_GE(temp_fd, 0);
+
+    opt_autowrite = 1;
+    opt_controlz = 0;
+    begin_change(0);
+    add_text(make_mark(1, 0), "new\n");
+    end_change();
+    cursor = make_mark(2, 1);
+    EXPECT_EQ(discard_file(0), 1);
+    EXPECT_EQ(read_bytes("f"), "new\r\none\r\ntwo\r\n");
+    EXPECT_EQ(temp_fd, -1);
+    EXPECT_EQ(temp_files(), 0);
+    EXPECT_STREQ(prev_orig_name, "f");
+    EXPECT_STREQ(orig_name, "");
+    EXPECT_EQ(prev_line, 2);
+    EXPECT_EQ(file_flags, 0);
+    EXPECT_EQ(line_count, 0);
+    EXPECT_EQ(discard_file(0), 1);
+}
+
+TEST_F(FilesTest, SaveAndDiscardKeepsTheTextWhenTheWriteFails) {
+    write_bytes("f", "text\n");
+    load_file("f");
+    file_flags |= FILE_MODIFIED;
+    std::snprintf(orig_name, sizeof orig_name, "sub/f");  // a directory that does not exist
+    EXPECT_EQ(save_and_discard(0), 0);
+    EXPECT_GE(temp_fd, 0);
+    EXPECT_EQ(save_and_discard(1), 1);
+    EXPECT_EQ(temp_fd, -1);
+}
+
+TEST_F(FilesTest, ModelinesRunUnderSaferOnlyWithTheOption) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int modelines;
+        int tabstop;
+    } cases[] = {
+        {"off",            "ex:set ts=4:\n", 0, 8},
+        {"ex",             "ex:set ts=4:\n", 1, 4},
+        {"vi inside",      "/* vi:set ts=5: */\n", 1, 5},
+        {"last colon",     "ex:set ts=4:set ts=7: more\n", 1, 7},
+        {"no end colon",   "vi:set ts=6\n", 1, 8},
+        {"inside a word",  "index: set ts=2:\n", 1, 2},
+        {"too long",       "ex:set ts=4" + std::string(80, ' ') + ":\n", 1, 8},
+        {"unsafe",         "ex:set sh=/bin/false:\n", 1, 8},
+        {"line 5 of 12",   "a\na\na\na\nex:set ts=4:\na\na\na\na\na\na\na\n", 1, 4},
+        {"line 6 of 12",   "a\na\na\na\na\nex:set ts=4:\na\na\na\na\na\na\n", 1, 8},
+        {"line 8 of 12",   "a\na\na\na\na\na\na\nex:set ts=4:\na\na\na\na\n", 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes("f", c.text);
+        opt_modelines = static_cast<unsigned char>(c.modelines);
+        opt_tabstop.value = 8;
+        opt_safer = 0;
+        load_file("f");
+        EXPECT_EQ(opt_tabstop.value, c.tabstop);
+        EXPECT_STREQ(opt_shell, "/bin/sh");
+        EXPECT_EQ(opt_safer, 0);
+        discard_file(1);
+    }
+}
+
+TEST_F(FilesTest, TheHomeScriptRunsAfterEveryLoadAndLeavesTheTextUnmodified) {
+    write_bytes("exfile.rc", "set ts=3\n");
+    write_bytes("f", "text\n");
+    load_file("f");
+    EXPECT_EQ(opt_tabstop.value, 3);
+    EXPECT_EQ(file_flags & FILE_MODIFIED, 0);
+}
+
+TEST_F(FilesTest, TheTempFileIsPrivateAndSurvivesReopening) {
+    write_bytes("f", "one\ntwo\n");
+    load_file("f");
+    struct stat st;
+    ASSERT_EQ(stat(temp_name, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    reopen_temp();
+    ASSERT_GE(temp_fd, 0);
+    // Forget the cached blocks so that the text is read back through the new handle.
+    block_sync();
+    for (CacheEntry& entry : block_cache) entry.logical = 0;
+    EXPECT_EQ(store_text(), "one\ntwo\n");
+}
+
+}  // namespace
+}  // namespace morak

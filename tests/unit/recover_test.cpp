@@ -1,0 +1,205 @@
+// The editor and its companion programs end to end: an editor changing a file dies by
+// SIGTERM, SIGHUP or SIGKILL, and mrkrec lists the text and brings it back, never over an
+// existing file unless told to.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class RecoverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/recover_test.XXXXXX";
+        dir = mkdtemp(pattern);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        setenv("HOME", dir.c_str(), 1);
+        setenv("TMP", dir.c_str(), 1);
+        setenv("TERM", "ansi", 1);
+        unsetenv("EXINIT");
+        std::ofstream("f.txt", std::ios::binary) << "alpha\nbeta\ngamma\n";
+    }
+    void TearDown() override {
+        if (editor > 0) {
+            kill(editor, SIGKILL);
+            waitpid(editor, nullptr, 0);
+        }
+        std::string command = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // Starts the editor in ex mode on f.txt, types the commands and waits until it has
+    // printed `done` (the commands have run and the editor waits for more input).
+    void start_editor(const std::string& commands, const std::string& done) {
+        std::remove("editor.out");  // so that the wait below never sees an earlier run's output
+        int input[2];
+        ASSERT_EQ(pipe(input), 0);
+        editor = fork();
+        ASSERT_GE(editor, 0);
+        if (editor == 0) {
+            dup2(input[0], 0);
+            close(input[0]);
+            close(input[1]);
+            int out = open("editor.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            execl(MORAK_BINARY_DIR "/morak", "morak", "-e", "f.txt", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(input[0]);
+        keys = input[1];
+        ASSERT_EQ(write(keys, commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
+        for (int i = 0; i < 500 && read_bytes("editor.out").find(done) == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_NE(read_bytes("editor.out").find(done), std::string::npos) << read_bytes("editor.out");
+    }
+
+    // Sends the signal and returns how the editor ended: its exit status, or 1000 + the
+    // signal that killed it.
+    int stop_editor(int signal_number) {
+        kill(editor, signal_number);
+        int status = 0;
+        waitpid(editor, &status, 0);
+        editor = 0;
+        close(keys);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+
+    int mrkrec(const std::string& arguments, std::string* out = nullptr) {
+        std::string command = std::string(MORAK_BINARY_DIR) + "/mrkrec " + arguments + " > mrkrec.out 2>&1";
+        int status = std::system(command.c_str());
+        if (out) *out = read_bytes("mrkrec.out");
+        return WEXITSTATUS(status);
+    }
+
+    std::string dir;
+    pid_t editor = 0;
+    int keys = -1;
+};
+
+// The first change is kept; the second was under way as far as the preserved header knows.
+const char* const COMMANDS = "1s/alpha/ALPHA/\n3d\n2p\n";
+const char* const RECOVERED = "ALPHA\r\nbeta\r\ngamma\r\n";
+
+TEST_F(RecoverTest, TheTextComesBackAfterTheEditorDies) {
+    const struct { int signal; int status; const char* reason; } cases[] = {
+        {SIGTERM, 15,          "-Morak was terminated"},
+        {SIGHUP,  1,           "-Morak died"},
+        {SIGKILL, 1000 + 9,    "-Morak was killed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        start_editor(COMMANDS, "beta");
+        EXPECT_EQ(stop_editor(c.signal), c.status);
+
+        std::string listing;
+        EXPECT_EQ(mrkrec("", &listing), 0);
+        EXPECT_NE(listing.find(dir + "/f.txt\t" + c.reason), std::string::npos) << listing;
+
+        EXPECT_EQ(mrkrec("f.txt", &listing), 1);
+        EXPECT_NE(listing.find("use -f"), std::string::npos) << listing;
+        EXPECT_EQ(read_bytes("f.txt"), "alpha\nbeta\ngamma\n");
+
+        EXPECT_EQ(mrkrec("f.txt copy.txt"), 0);
+        EXPECT_EQ(read_bytes("copy.txt"), RECOVERED);
+        EXPECT_EQ(mrkrec("copy.txt"), 1) << "no text of that name";
+
+        EXPECT_EQ(mrkrec("-f " + dir + "/f.txt"), 0);
+        EXPECT_EQ(read_bytes("f.txt"), RECOVERED);
+
+        std::ofstream("f.txt", std::ios::binary) << "alpha\nbeta\ngamma\n";
+        std::remove("copy.txt");
+        std::system("rm -rf .morak-preserve mrk_*");
+    }
+}
+
+TEST_F(RecoverTest, TheNewestTextOfAFileIsTheOneRecovered) {
+    start_editor(COMMANDS, "beta");
+    stop_editor(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    start_editor("1s/alpha/NEWER/\n3d\n2p\n", "beta");
+    stop_editor(SIGTERM);
+    EXPECT_EQ(mrkrec("f.txt copy.txt"), 0);
+    EXPECT_EQ(read_bytes("copy.txt"), "NEWER\r\nbeta\r\ngamma\r\n");
+}
+
+TEST_F(RecoverTest, TheTempFileOfARunningOrCleanlyEndedEditorIsNoText) {
+    start_editor(COMMANDS, "beta");
+    std::string listing;
+    EXPECT_EQ(mrkrec("", &listing), 0);
+    EXPECT_EQ(listing, "no preserved texts\n") << "the editor still runs";
+    ASSERT_EQ(write(keys, "q!\n", 3), 3);
+    int status = 0;
+    waitpid(editor, &status, 0);
+    editor = 0;
+    EXPECT_EQ(mrkrec("", &listing), 0);
+    EXPECT_EQ(listing, "no preserved texts\n");
+}
+
+// A temp file as the editor lays it out: block 0 maps logical block 1 to file block 2,
+// block 1 names the file, block 2 holds the text.
+std::string temp_file_image(const std::string& name, const std::string& text) {
+    std::string image(3 * 2048, '\0');
+    image[2] = 2;
+    image.replace(2048, name.size(), name);
+    image.replace(4096, text.size(), text);
+    return image;
+}
+
+TEST_F(RecoverTest, ThePreserveDirectoryMustBeTheUsersOwn) {
+    std::ofstream("temp", std::ios::binary) << temp_file_image("/x/f", "hello\n");
+    unsetenv("HOME");
+    setenv("TMPDIR", dir.c_str(), 1);
+    std::string own = dir + "/morak-preserve-" + std::to_string(getuid());
+    const std::string run_prsv = std::string(MORAK_BINARY_DIR) + "/mrkprsv \"-why\" temp > prsv.out 2>&1";
+
+    ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+    ASSERT_EQ(symlink("elsewhere", own.c_str()), 0);
+    EXPECT_NE(std::system(run_prsv.c_str()), 0);
+    EXPECT_EQ(std::system("test -z \"$(ls elsewhere)\""), 0) << "nothing written through the link";
+
+    ASSERT_EQ(unlink(own.c_str()), 0);
+    ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
+    EXPECT_EQ(std::system(run_prsv.c_str()), 0) << read_bytes("prsv.out");
+    struct stat st;
+    ASSERT_EQ(stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    EXPECT_EQ(mrkrec("/x/f out"), 0);
+    EXPECT_EQ(read_bytes("out"), "hello\r\n");
+}
+
+TEST_F(RecoverTest, ATempFileWithoutTextIsNotPreserved) {
+    const struct { const char* why; std::string image; } cases[] = {
+        {"abandoned", temp_file_image(std::string("\0\x7f", 2), "hello\n")},
+        {"too short", std::string(100, 'x')},
+    };
+    for (const auto& c : cases) {
+        std::ofstream("temp", std::ios::binary) << c.image;
+        std::string command = std::string(MORAK_BINARY_DIR) + "/mrkprsv \"-why\" temp 2>/dev/null";
+        EXPECT_NE(std::system(command.c_str()), 0) << c.why;
+    }
+    std::string listing;
+    EXPECT_EQ(mrkrec("", &listing), 0);
+    EXPECT_EQ(listing, "no preserved texts\n");
+}
+
+}  // namespace
