@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     edit_mode = EX_MODE;
     discard_file(1);
     free_all_buffers();  // so that no cut buffer keeps an old temp file alive
+    temp_number = 0;     // temp names are numbered per process: start again for each input
     load_file(text_name);
     std::size_t at = 0;
     while (at < size && edit_mode == EX_MODE) {

@@ -45,6 +45,7 @@ int  run_program(const char* shell, const char* command);     // shell -c comman
 int  dup_handle(int fd);
 int  dup2_handle(int from, int to);
 [[noreturn]] void process_exit(int status);
+[[noreturn]] void process_exit_now(int status);               // without exit handlers: safe in a signal handler
 
 // ---- Paths ---------------------------------------------------------------------------------
 constexpr char PATH_SEPARATOR = '/';

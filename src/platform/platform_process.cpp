@@ -100,6 +100,11 @@ void process_exit(int status) {
     std::exit(status);
 }
 
+void process_exit_now(int status) {
+    run_flush_hook();
+    ::_exit(status);
+}
+
 // ---- Signals -------------------------------------------------------------------------------
 
 void signal_install(int signum, SignalHandler handler) {

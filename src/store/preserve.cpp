@@ -71,7 +71,7 @@ void delete_temp_files_without_allocating() {
 void preserve_and_exit(int signal_number) {
     // A second fatal signal while preserving (or the preserve program failing inside us)
     // must not run the hand-over twice.
-    if (preserving) process_exit(signal_number ? signal_number : 9);
+    if (preserving) process_exit_now(signal_number ? signal_number : 9);
     preserving = 1;
 
     end_screen_mode();

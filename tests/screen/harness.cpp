@@ -120,6 +120,7 @@ Screen::Screen(const Options& o) : rows_(o.rows), cols_(o.cols) {
         {"HOME", home_},
         {"LC_ALL", "C"},
         {"EXINIT", ""},
+        {"TMP", home_},   // temp files of a killed editor go with the test's directory
     };
     if (!o.term.empty()) env.emplace_back("TERM", o.term);
     if (o.termcap) env.emplace_back("TERMCAP", o.termcap);

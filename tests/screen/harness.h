@@ -41,7 +41,7 @@ struct Cell {
 class Screen {
 public:
     // Starts the program; the base environment holds only PATH, HOME (a temp directory),
-    // LC_ALL=C, an empty EXINIT, TERM and TERMCAP as the options say.
+    // LC_ALL=C, an empty EXINIT, TMP (the HOME directory), TERM and TERMCAP as the options say.
     explicit Screen(const Options& options);
     ~Screen();
     Screen(const Screen&) = delete;

@@ -334,9 +334,10 @@ TEST_F(Startup, InterruptStopsALongGlobalAndLeavesOneUndoableChange) {
     ASSERT_EQ(std::system(command.c_str()), 1 << 8) << "the editor went on to q!, status 1";
     std::string part = read("part"), undone = read("undone");
     std::size_t changed = 0, kept = 0;
-    for (std::size_t at = 0; at < part.size(); at = part.find('\n', at) + 1) {
-        if (part.compare(at, 15, "yyyyyyyyyyyyyyy") == 0) ++changed;
-        if (part.compare(at, 15, "xxxxxxxxxxxxxxx") == 0) ++kept;
+    std::istringstream lines(part);
+    for (std::string line; std::getline(lines, line);) {
+        changed += line == "yyyyyyyyyyyyyyy\r";
+        kept += line == "xxxxxxxxxxxxxxx\r";
     }
     EXPECT_GT(changed, 0u);
     EXPECT_GT(kept, 0u) << "the global ran to its end: the interrupt came too late";
