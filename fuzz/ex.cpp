@@ -58,6 +58,8 @@ void set_up() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool ready = (set_up(), true);
     (void)ready;
+    init_options();  // options an earlier input set must not leak into this one
+    build_char_classes(opt_flipcase);
     opt_safer = 1;
     edit_mode = EX_MODE;
     discard_file(1);

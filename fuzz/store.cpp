@@ -114,7 +114,8 @@ void run_command(const char* line, bool trace) {
         select_cut_buffer(name);
         if (op == 'y') {
             changes = false;
-            Mark to = position(number() + 1, 0);
+            long last = number();
+            Mark to = position(last < 0 || last > 1048575 ? last : last + 1, 0);
             cut_text(from, to < from ? from : to);
         } else {
             // Every command that may change the text is one bracket, so that undo takes

@@ -1,6 +1,7 @@
 // Line-editing ex commands: each works on whole lines and makes one undoable change.
 #include "ex/line_cmds.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,7 @@ namespace morak {
 namespace {
 
 constexpr int MAX_LINE = 2046;  // characters a line may hold: with its newline it fills a block
+constexpr std::int32_t MAX_TEXT_LINES = INT32_MAX / MARK_LINE - 1;  // lines a Mark can address
 
 char* skip_blanks(char* p) {
     while (*p && is_blank(*p)) p++;
@@ -243,6 +245,10 @@ void cmd_move(Mark from, Mark to, int code, int, char* argument) {
         return;
     }
     Mark size = source_end - source_start;
+    if (code != CODE_MOVE && static_cast<std::int64_t>(line_count) + (last - first + 1) > MAX_TEXT_LINES) {
+        show_message("Too many lines to copy");
+        return;
+    }
     begin_change(0);
     select_cut_buffer(0);
     cut_text(source_start, source_end);

@@ -23,8 +23,11 @@ namespace morak {
 
 namespace {
 
-constexpr int EX_LINE_SIZE = 150;        // bytes of a line typed at the ex prompt
-constexpr std::int32_t MAX_NUMBER = 1 << 20;  // numbers above any line a Mark can hold
+constexpr int          EX_LINE_SIZE = 150;      // bytes of a line typed at the ex prompt
+constexpr std::int32_t MAX_NUMBER   = 1 << 20;  // above any line a Mark can hold
+constexpr int          CODE_BANG    = 6;        // "!": runs an external program
+constexpr int          CODE_READ    = 40;       // read and write take "!command" too
+constexpr int          CODE_WRITE   = 63;
 
 bool is_letter(int c) { return is_upper(c) || is_lower(c); }
 
@@ -44,7 +47,7 @@ char* read_number(char* p, std::int32_t& n) {
     return p;
 }
 
-// Appends text to the expansion at out[*used], keeping the final NUL in bounds.
+// Appends text to the expansion at out[used], keeping the final NUL in bounds.
 bool append_text(char* out, std::size_t& used, const char* text) {
     std::size_t n = std::strlen(text);
     if (used + n >= BLOCK_SIZE) return false;
@@ -97,7 +100,7 @@ bool expand_file_argument(const ExCommand& entry, char* argument, bool external)
         show_message("Argument too long");
         return false;
     }
-    if (external || (entry.code == 6)) {
+    if (external || entry.code == CODE_BANG) {
         if (opt_safer) {
             show_message("unsafe to run external program");
             return false;
@@ -147,7 +150,7 @@ bool check_command(const ExCommand& entry, std::uint16_t flags, Mark from, Mark 
         show_message("Extra characters after \"%s\" command.", name);
         return false;
     }
-    if ((flags & EXF_ONE_WORD) && !(entry.code == 40 && bang)) {
+    if ((flags & EXF_ONE_WORD) && !(entry.code == CODE_READ && bang)) {
         const char* p = argument;
         if ((flags & EXF_PLUS_CMD) && *p == '+') {
             while (*p && !is_blank(*p)) p++;
@@ -199,6 +202,7 @@ int run_ex_command(char* text, char quote) {
     while (*p == ':') p++;
     while (p) {
         Mark from = 0, to = 0;
+        p = skip_blanks(p);  // blanks before the command do not count as an address
         char* start = p;
         if (line_count >= 1) {
             if (*p == '%') {
@@ -257,7 +261,7 @@ int run_ex_command(char* text, char quote) {
 
         // read and write with "!cmd" hand the whole rest of the line to the program.
         bool external = false;
-        if (entry->code == 40 || entry->code == 63) {
+        if (entry->code == CODE_READ || entry->code == CODE_WRITE) {
             char* q = name + step;
             if ((flags & EXF_BANG) && *q == '!') q++;
             q = skip_blanks(q);
@@ -290,7 +294,7 @@ int run_ex_command(char* text, char quote) {
         if (flags & EXF_FILES) {
             if (!expand_file_argument(*entry, argument, external)) return 0;
             argument = scratch_block;
-            if (entry->code == 40 && argument[0] == '!') {
+            if (entry->code == CODE_READ && argument[0] == '!') {
                 external = true;
                 flags = static_cast<std::uint16_t>(flags & ~EXF_ONE_WORD);
             }

@@ -36,9 +36,6 @@ char             scratch_block[SCRATCH_SIZE];
 
 namespace {
 
-// The visual loop is run once it exists; until then a visual start runs the ex loop.
-constexpr bool VISUAL_LOOP_READY = false;
-
 const char* const USAGE_LINES[] = {
     "options: -R          readonly -- discourage accidental overwrites",
     "         -s          safer -- disallow some unsecure commands",
@@ -98,7 +95,7 @@ void run_startup_scripts(char* program_path) {
         std::string text = exinit;
         if (!text.empty() && text.front() == '"') text.erase(0, 1);
         if (!text.empty() && text.back() == '"') text.pop_back();
-        run_command_text(text, '\x16');
+        if (!text.empty()) run_command_text(text, '\x16');
     } else {
         const char* home = home_directory(program_path);
         if (home != nullptr && home[0] != '\0') {
@@ -301,10 +298,8 @@ int morak_main(int argc, char** argv) {
             if (!visual_capable) {
                 edit_mode = EX_MODE;
                 show_message("This termcap entry doesn't support visual mode");
-            } else if (VISUAL_LOOP_READY) {
-                visual_loop();
             } else {
-                edit_mode = EX_MODE;
+                visual_loop();
             }
             break;
         default:

@@ -52,7 +52,7 @@ const MapEntry* best_match;
 constexpr int CODE_ABBREVIATE   = 1;
 constexpr int CODE_MAP          = 27;
 constexpr int CODE_UNABBREVIATE = 55;
-constexpr int CODE_UNMAP        = 57;
+[[maybe_unused]] constexpr int CODE_UNMAP = 57;   // the rest of the command: unmap
 
 char printable_buffer[2048];  // printable_form's result
 

@@ -262,6 +262,8 @@ int load_file(const char* name) {
     garbage();
     line_index[0] = 0;
     for (int i = 1; i < MAX_BLOCKS; ++i) line_index[i] = LINE_INFINITY;
+    // Marks name positions in the text that was abandoned: none of them carries over.
+    for (Mark& m : marks) m = 0;
 
     if (fd < 0) {
         opt_newfile = 1;

@@ -314,24 +314,36 @@ TEST_F(Startup, CurrentDirectoryScriptRunsUnderSaferOnlyWithExrc) {
     EXPECT_FALSE(fs::exists(dir / "later")) << "-s keeps safer on after the script";
 }
 
+// Runs the editor on file with `before` as input, sends it SIGINT `delay` seconds after it
+// has echoed that input, then gives it `after`; returns the exit status.
+int run_interrupted(const fs::path& dir, const std::string& file, const std::string& before,
+                    const char* delay, const std::string& after) {
+    std::ofstream(dir / "before", std::ios::binary) << before;
+    std::ofstream(dir / "after", std::ios::binary) << after;
+    std::ofstream(dir / "interrupt.sh", std::ios::binary)
+        << "rm -f keys; mkfifo keys\n"
+           "\"$1\" -e " << file << " < keys > stdout 2> stderr & pid=$!\n"
+           "exec 3> keys\n"
+           "cat before >&3\n"
+           "n=0; while [ $n -lt 100 ] && ! grep -q : stdout; do sleep 0.05; n=$((n+1)); done\n"
+           "sleep " << delay << "; kill -INT $pid; sleep 0.2\n"
+           "cat after >&3\n"
+           "exec 3>&-\n"
+           "wait $pid\n";
+    std::string command = "cd '" + dir.string() + "' && TERM=ansi LC_ALL=C EXINIT= sh interrupt.sh '" +
+                          MORAK_BINARY_DIR + "/morak'";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Ctrl-C while a long global runs stops it; the lines it changed so far are one undoable
 // change, and the editor goes on reading commands.
 TEST_F(Startup, InterruptStopsALongGlobalAndLeavesOneUndoableChange) {
     std::string big;
     for (int k = 0; k < 120000; ++k) big += "xxxxxxxxxxxxxxx\n";
     write("big", big);
-    write("interrupt.sh",
-          "rm -f keys; mkfifo keys\n"
-          "\"$1\" -e big < keys > stdout 2> stderr & pid=$!\n"
-          "exec 3> keys\n"
-          "printf 'g/./s/x/y/g\\n' >&3\n"
-          "sleep 0.5; kill -INT $pid; sleep 0.2\n"
-          "printf '\\nw part\\nu\\nw undone\\nq!\\n' >&3\n"
-          "exec 3>&-\n"
-          "wait $pid\n");
-    std::string command = "cd '" + dir.string() + "' && TERM=ansi LC_ALL=C EXINIT= sh interrupt.sh '" +
-                          MORAK_BINARY_DIR + "/morak'";
-    ASSERT_EQ(std::system(command.c_str()), 1 << 8) << "the editor went on to q!, status 1";
+    ASSERT_EQ(run_interrupted(dir, "big", "g/./s/x/y/g\n", "0.5", "\nw part\nu\nw undone\nq!\n"), 1)
+        << "the editor went on to q!";
     std::string part = read("part"), undone = read("undone");
     std::size_t changed = 0, kept = 0;
     std::istringstream lines(part);
@@ -343,6 +355,15 @@ TEST_F(Startup, InterruptStopsALongGlobalAndLeavesOneUndoableChange) {
     EXPECT_GT(kept, 0u) << "the global ran to its end: the interrupt came too late";
     EXPECT_EQ(changed + kept, 120000u);
     EXPECT_EQ(undone.find('y'), std::string::npos) << "one undo takes back the partial change";
+}
+
+// An interrupt while a filter's child runs belongs to the child: the editor waits for it,
+// takes its output and keeps its own standard handles.
+TEST_F(Startup, InterruptDuringAFilterLeavesTheEditorWhole) {
+    write("f", "1\n2\n");
+    ASSERT_EQ(run_interrupted(dir, "f", "%!sleep 1; echo late\n", "0.3", "w\nq\n"), 0);
+    EXPECT_EQ(read("f"), "late\r\n\x1a");
+    EXPECT_NE(messages().find("Wrote \"f\""), std::string::npos);
 }
 
 }  // namespace

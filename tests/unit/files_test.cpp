@@ -389,5 +389,16 @@ TEST_F(FilesTest, TheTempFileIsPrivateAndSurvivesReopening) {
     EXPECT_EQ(store_text(), "one\ntwo\n");
 }
 
+TEST_F(FilesTest, MarksOfTheAbandonedTextDoNotCarryOver) {
+    write_bytes("a", "1\n2\n3\n4\n5\n");
+    write_bytes("b", "x\n");
+    load_file("a");
+    marks[0] = make_mark(5, 0);
+    marks[MARK_CUT] = make_mark(4, 0);
+    ASSERT_EQ(discard_file(1), 1);
+    load_file("b");
+    for (Mark m : marks) EXPECT_EQ(m, 0);
+}
+
 }  // namespace
 }  // namespace morak

@@ -130,7 +130,7 @@ TEST_F(ExText, AddressOnlyMovesTheCursor) {
 
 TEST_F(ExText, VisibleRegionIsTheDefaultRange) {
     visible_mark = make_mark(4, 0);
-    run("d");
+    run("  d");  // blanks before the name are no address
     EXPECT_EQ(store_text(), "one\nfive\n");
     EXPECT_EQ(visible_mark, 0);
 }

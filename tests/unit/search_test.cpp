@@ -63,7 +63,7 @@ TEST_F(SearchTest, SearchTable) {
         {1, 1, 0,  "/two",          "1:4"},
         {1, 1, 4,  "/two",          "3:2"},                // not the match at the start itself
         {1, 3, 8,  "/two",          "1:4 (wrapped)"},
-        {1, 3, 2,  "/x",            "3:0 (wrapped)"},      // the start's line again, in full
+        {1, 3, 0,  "/x",            "3:0 (wrapped)"},      // the match at the start, after a wrap
         {0, 3, 8,  "/two",          "0 Hit bottom without finding RE"},
         {1, 1, 0,  "/zzz",          "0 Not found"},
         {1, 1, 12, "/t",            "2:0"},                // from a line's last byte: next line

@@ -1,0 +1,7 @@
+int x;
+main(void)
+{
+    return 0;
+}
+
+int other;

@@ -1,0 +1,86 @@
+// Start-up flags, interrupts and external commands as a person at the terminal meets them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "harness.h"
+
+namespace morak::screen_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(StartupFlags, RecoverFlagShowsTheRecoverProgramAndExitsOne) {
+    for (const char* flag : {"-r", "-L"}) {
+        Options o;
+        o.args = {flag, "file.txt"};
+        Screen s(o);
+        ASSERT_TRUE(s.wait_exit()) << s.text();
+        EXPECT_EQ(s.exit_status(), 1);
+        EXPECT_NE(s.text().find("Use the `mrkrec` program to recover lost files"), std::string::npos)
+            << s.text();
+    }
+}
+
+// Ctrl-C typed while :g/./s/x/y/g runs over a large file: the global stops, the lines it
+// changed are one undoable change, and the editor keeps working.
+TEST(Interrupt, CtrlCStopsALongGlobal) {
+    fs::path dir = fs::temp_directory_path() / ("files_screen." + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream big(dir / "big", std::ios::binary);
+        for (int k = 0; k < 120000; ++k) big << "xxxxxxxxxxxxxxx\n";
+    }
+    Options o;
+    o.args = {"-e", "big"};
+    o.cwd = dir.string();
+    Screen s(o);
+    ASSERT_TRUE(s.wait_for("\"big\"")) << s.text();
+    s.settle();
+    s.send("g/./s/x/y/g\r");
+    usleep(500000);
+    s.send("\x03");
+    ASSERT_TRUE(s.wait_for("[Press <RETURN> to continue]", 20000)) << s.text();
+    s.send("\r");
+    s.settle();
+    s.send("w part\r");
+    ASSERT_TRUE(s.wait_for("Wrote \"part\"", 20000)) << s.text();
+    s.send("u\r");
+    s.settle();
+    s.send("w undone\r");
+    ASSERT_TRUE(s.wait_for("Wrote \"undone\"", 20000)) << s.text();
+    s.send("q!\r");
+    ASSERT_TRUE(s.wait_exit()) << s.text();
+
+    std::string part = read_file(dir / "part");
+    std::size_t changed = 0, kept = 0, number = 0;
+    std::istringstream lines(part);
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        changed += line == "yyyyyyyyyyyyyyy\r";
+        kept += line == "xxxxxxxxxxxxxxx\r";
+        if (line != "yyyyyyyyyyyyyyy\r" && line != "xxxxxxxxxxxxxxx\r" && line != "\x1a") {
+            ADD_FAILURE() << "line " << number << " is " << line;
+        }
+    }
+    EXPECT_GT(changed, 0u);
+    EXPECT_GT(kept, 0u) << "the global ran to its end before the interrupt";
+    EXPECT_EQ(changed + kept, 120000u);
+    EXPECT_EQ(read_file(dir / "undone").find('y'), std::string::npos);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace morak::screen_test
