@@ -5,6 +5,7 @@
 //   build-fuzz/fuzz/termcap -max_total_time=300 -dict=fuzz/termcap.dict fuzz/corpus/termcap
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -164,10 +165,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input = input.substr(0, input.find('\0'));
     std::size_t cut = input.find('\n');
     std::string name = input.substr(0, cut);
+    // The value lives in a buffer of our own: setenv would keep every old value.
+    static char termcap_variable[16384] = "TERMCAP=";
+    constexpr std::size_t PREFIX = sizeof "TERMCAP=" - 1;
     if (cut == std::string::npos) {
         unsetenv("TERMCAP");
     } else {
-        setenv("TERMCAP", input.c_str() + cut + 1, 1);
+        std::snprintf(termcap_variable + PREFIX, sizeof termcap_variable - PREFIX, "%s", input.c_str() + cut + 1);
+        putenv(termcap_variable);
     }
     const char* termcap = env_get("TERMCAP");
 

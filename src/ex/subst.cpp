@@ -45,10 +45,12 @@ bool confirm_match(const char* line, const char* start, const char* end) {
     return get_key(0) == 'y';
 }
 
-// Builds the substituted form of one line in scratch_block (without its newline). Counts the
-// substitutions made; false when the result would not fit in a line.
-bool substitute_line(CompiledPattern* pattern, const char* replacement, const char* source,
-                     long& substitutions) {
+enum class LineResult { BUILT, TOO_LONG, FAILED };  // FAILED: the replacement reported an error
+
+// Builds the substituted form of one line in scratch_block (without its newline) and counts
+// the substitutions made.
+LineResult substitute_line(CompiledPattern* pattern, const char* replacement, const char* source,
+                           long& substitutions) {
     char* out = scratch_block;
     int used = 0;
     const int room = BLOCK_SIZE - 1;  // the newline and the NUL stay in bounds
@@ -64,27 +66,28 @@ bool substitute_line(CompiledPattern* pattern, const char* replacement, const ch
         const char* start = pattern->group_start[0];
         const char* end = pattern->group_end[0];
         if (subst_confirm && !confirm_match(source, start, end)) {
-            if (!copy(s, end)) return false;
+            if (!copy(s, end)) return LineResult::TOO_LONG;
         } else {
             substitutions++;
-            if (!copy(s, start)) return false;
+            if (!copy(s, start)) return LineResult::TOO_LONG;
             int n = re_substitute(pattern, replacement, out + used, room - used);
-            if (n == RE_SUBST_OVERFLOW) return false;
-            if (n > 0) used += n;
+            if (n == RE_SUBST_OVERFLOW) return LineResult::TOO_LONG;
+            if (n < 0) return LineResult::FAILED;
+            used += n;
         }
         s = end;
         if (pattern->min_length == 0 || start == end) {
             if (!*s) break;
             // One more character, so that an empty match cannot repeat at the same place.
             int bytes = byte_kind(source, static_cast<int>(s - source)) == 1 && s[1] ? 2 : 1;
-            if (!copy(s, s + bytes)) return false;
+            if (!copy(s, s + bytes)) return LineResult::TOO_LONG;
             s += bytes;
         }
         if (!subst_global || !re_match(pattern, s, 0)) break;
     }
-    if (!copy(s, s + std::strlen(s))) return false;
+    if (!copy(s, s + std::strlen(s))) return LineResult::TOO_LONG;
     out[used] = '\0';
-    return true;
+    return LineResult::BUILT;
 }
 
 }  // namespace
@@ -130,7 +133,7 @@ void cmd_substitute(Mark from, Mark to, int code, int bang, char* argument) {
 
     long substitutions = 0;
     std::int32_t matched = 0;
-    bool too_long = false;
+    bool too_long = false, failed = false;
     std::int32_t last = mark_line(to);
     char source[BLOCK_SIZE];
     begin_change(0);
@@ -139,7 +142,12 @@ void cmd_substitute(Mark from, Mark to, int code, int bang, char* argument) {
         if (!re_match(pattern.get(), source, 1)) continue;
         matched++;
         long made = 0;
-        if (!substitute_line(pattern.get(), replacement, source, made)) {
+        LineResult built = substitute_line(pattern.get(), replacement, source, made);
+        if (built == LineResult::FAILED) {
+            failed = true;
+            break;
+        }
+        if (built == LineResult::TOO_LONG) {
             too_long = true;
             continue;
         }
@@ -161,6 +169,10 @@ void cmd_substitute(Mark from, Mark to, int code, int bang, char* argument) {
     end_change();
     pattern.reset();
     if (too_long) show_message("Can't substitute -- the resulting line would be too long");
+    if (failed) {
+        report_count = -1;  // the replacement reported its error; a global stops here
+        return;
+    }
     if (global_running) {
         report_count = matched;
         report_label = "changed";

@@ -62,6 +62,16 @@ void signal_default(int signum);
 using ExecutionContext = sigjmp_buf;
 #define save_context(ctx) sigsetjmp(ctx, 1)
 [[noreturn]] void restore_context(ExecutionContext& ctx, int value);
+// Holds the keyboard interrupt while the text or the cut buffers are being changed, so that
+// its non-local return never leaves them half-changed; it arrives at the release. Nests.
+void interrupts_hold();
+void interrupts_release();
+struct InterruptHold {
+    InterruptHold() { interrupts_hold(); }
+    ~InterruptHold() { interrupts_release(); }
+    InterruptHold(const InterruptHold&) = delete;
+    InterruptHold& operator=(const InterruptHold&) = delete;
+};
 // The signal numbers the editor names, as on the PC.
 constexpr int SIG_INTERRUPT = 2, SIG_ILLEGAL = 4, SIG_SEGV = 11, SIG_TERMINATE = 15, SIG_HANGUP = 1;
 

@@ -124,4 +124,24 @@ void signal_default(int signum) {
 
 void restore_context(ExecutionContext& ctx, int value) { siglongjmp(ctx, value); }
 
+namespace {
+int interrupt_hold_depth;  // nesting of interrupts_hold
+}  // namespace
+
+void interrupts_hold() {
+    if (interrupt_hold_depth++ > 0) return;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void interrupts_release() {
+    if (interrupt_hold_depth <= 0 || --interrupt_hold_depth > 0) return;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 }  // namespace morak

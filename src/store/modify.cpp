@@ -10,6 +10,7 @@
 #include "screen/redraw.h"
 #include "store/blocks.h"
 #include "store/undo.h"
+#include "platform/platform.h"
 
 namespace morak {
 
@@ -170,6 +171,7 @@ void delete_blocks(Mark from, Mark to) {
 }  // namespace
 
 void delete_text(Mark from, Mark to) {
+    InterruptHold hold;
     if (from > to) std::swap(from, to);
     if (from == to) return;
     bool whole_lines = mark_offset(from) == 0 && mark_offset(to) == 0;
@@ -212,6 +214,7 @@ void delete_text(Mark from, Mark to) {
 }
 
 void add_text(Mark at, const char* text) {
+    InterruptHold hold;
     if (text == nullptr || text[0] == '\0') return;
     at = canonical(at);
     std::int32_t l = mark_line(at);
@@ -302,6 +305,7 @@ void add_text(Mark at, const char* text) {
 }
 
 void change_text(Mark from, Mark to, const char* text) {
+    InterruptHold hold;
     if (to == from + 1 && text != nullptr && text[0] != '\0' && text[0] != '\n' && text[1] == '\0') {
         std::int32_t line = mark_line(from);
         int offset = mark_offset(from);

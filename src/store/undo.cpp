@@ -21,6 +21,7 @@ std::int32_t undo_line_count;              // line_count at the start of the las
 Mark         undo_cursor;                  // cursor at the start of the last change
 
 void begin_change(int for_undo) {
+    InterruptHold hold;
     if (change_depth++ > 0) return;
     // Without a temp file there is no text to protect yet.
     if (temp_fd >= 0) {
@@ -44,6 +45,7 @@ void begin_change(int for_undo) {
 }
 
 void end_change() {
+    InterruptHold hold;
     if (--change_depth < 0) {
         change_depth = 0;
         return;
@@ -63,6 +65,7 @@ void abort_change() {
 }
 
 int undo() {
+    InterruptHold hold;
     if (!(file_flags & FILE_UNDOABLE)) {
         show_message("You haven't modified this file yet.");
         return 0;

@@ -1,6 +1,8 @@
 // The bottom-row line editor, maps and digraphs as a user meets them at the ex prompt.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "harness.h"
 
 namespace morak::screen_test {
@@ -12,32 +14,36 @@ Options ex_mode() {
     return o;
 }
 
+// Waits until some row reads exactly `wanted` (trailing blanks aside).
+::testing::AssertionResult row_shows(Screen& s, const std::string& wanted) {
+    if (s.wait_for(wanted))
+        for (int r = 0; r < s.rows(); ++r)
+            if (s.row(r) == wanted) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no row reads \"" << wanted << "\":\n" << s.text();
+}
+
 TEST(ExLine, EditingKeysAtThePrompt) {
     Screen s(ex_mode());
     ASSERT_TRUE(s.wait_for(":"));
-    s.settle();
-    auto [row, column] = s.cursor();
     s.send("ab\bc\tx");
-    s.settle();
-    EXPECT_EQ(s.row(row).substr(column), "ac     x") << s.text();  // the tab stop counts the prompt
+    EXPECT_TRUE(row_shows(s, ":ac     x"));  // the tab stop counts the prompt
     s.send("\x15" "\x16\x01");
-    s.settle();
-    EXPECT_EQ(s.row(row).substr(column), "^A") << s.text();
-    s.send("\x04");  // cancels the line
-    s.settle();
+    EXPECT_TRUE(row_shows(s, ":^A"));
+    s.send("\x04");  // cancels the line: the quit below is read as a command of its own
     s.send("q!\r");
     ASSERT_TRUE(s.wait_exit()) << s.text();
 }
 
+// The listing comes one flushed line at a time: wait for every line, not only the first.
 TEST(ExLine, TerminalKeysAreMappedAndListed) {
     Screen s(ex_mode());
     ASSERT_TRUE(s.wait_for(":"));
     s.send("map\r");
-    ASSERT_TRUE(s.wait_for("<Up>     #H       k")) << s.text();
-    EXPECT_NE(s.text().find("^<Left>  #s       B"), std::string::npos) << s.text();
+    EXPECT_TRUE(row_shows(s, "<Up>     #H       k"));
+    EXPECT_TRUE(row_shows(s, "^<Left>  #s       B"));
     s.send("map #1 :w\r");
     s.send("map\r");
-    ASSERT_TRUE(s.wait_for("#1       #;       :w")) << s.text();
+    EXPECT_TRUE(row_shows(s, "#1       #;       :w"));
     s.send("q!\r");
     ASSERT_TRUE(s.wait_exit()) << s.text();
 }

@@ -344,17 +344,23 @@ TEST_F(Startup, InterruptStopsALongGlobalAndLeavesOneUndoableChange) {
     write("big", big);
     ASSERT_EQ(run_interrupted(dir, "big", "g/./s/x/y/g\n", "0.5", "\nw part\nu\nw undone\nq!\n"), 1)
         << "the editor went on to q!";
-    std::string part = read("part"), undone = read("undone");
-    std::size_t changed = 0, kept = 0;
+    // The interrupt lands between two changes of lines, never inside one: every line is
+    // whole, either changed or kept.
+    std::string part = read("part");
+    std::size_t changed = 0, kept = 0, total = 0;
     std::istringstream lines(part);
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string line; std::getline(lines, line) && line != "\x1a";) {
+        ++total;
         changed += line == "yyyyyyyyyyyyyyy\r";
         kept += line == "xxxxxxxxxxxxxxx\r";
     }
     EXPECT_GT(changed, 0u);
     EXPECT_GT(kept, 0u) << "the global ran to its end: the interrupt came too late";
+    EXPECT_EQ(total, 120000u);
     EXPECT_EQ(changed + kept, 120000u);
-    EXPECT_EQ(undone.find('y'), std::string::npos) << "one undo takes back the partial change";
+    std::string original;
+    for (int k = 0; k < 120000; ++k) original += "xxxxxxxxxxxxxxx\r\n";
+    EXPECT_EQ(read("undone"), original + "\x1a") << "one undo gives back the text";
 }
 
 // An interrupt while a filter's child runs belongs to the child: the editor waits for it,

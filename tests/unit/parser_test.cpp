@@ -165,5 +165,49 @@ TEST_F(ExText, FileNameExpansionNeedsNames) {
     EXPECT_STREQ(message_text, "No filename to substitute for #");
 }
 
+TEST_F(ExText, SaferRefusesUnsafeCommandsAndPrograms) {
+    opt_safer = 1;
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ex", "command \"ex\" is unsafe"},
+        {"vi", "command \"vi\" is unsafe"},
+        {"n", "command \"n\" is unsafe"},
+        {"w", "command \"w\" is unsafe"},
+        {"file x", "command \"file\" is unsafe"},
+        {"ta x", "command \"ta\" is unsafe"},
+        {"map x y", "command \"map\" is unsafe"},
+        {"sh", "command \"sh\" is unsafe"},
+        {"!ls", "command \"!\" is unsafe"},
+        {"r !ls", "unsafe to run external program"},
+        {"r *.c", "wildcard expansion is unsafe"},
+    };
+    for (const Case& c : cases) {
+        message_text[0] = '\0';
+        run(c.line);
+        EXPECT_STREQ(message_text, c.message) << c.line;
+    }
+    EXPECT_EQ(store_text(), "one\ntwo\nthree\nfour\nfive\n");
+}
+
+TEST_F(ExText, AnArgumentStartingWithGreaterThanIsNotExpanded) {
+    run("r >x*");  // expanded, the name would have gone to the wildcard program
+    EXPECT_STREQ(message_text, "Can't open \">x*\"");
+}
+
+TEST_F(ExText, WithoutLinesOnlyStartupCommandsRun) {
+    close_store();
+    line_count = 0;
+    opt_autoindent = 0;
+    run("set ai");
+    EXPECT_EQ(opt_autoindent, 1);
+    run("d");
+    EXPECT_STREQ(message_text, "Can't use the \"delete\" command in a morak.rc file");
+    run("1d");  // no addresses are read either: "1" is taken as the command name
+    EXPECT_STREQ(message_text, "Unknown command \"1\"");
+}
+
 }  // namespace
 }  // namespace morak

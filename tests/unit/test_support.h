@@ -1,0 +1,94 @@
+// Shared pieces of the unit tests that run against real files: a fresh working directory
+// that is also HOME, the editor's messages captured from standard output, a file's bytes,
+// and the recover program.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "term/term.h"
+
+namespace morak::test {
+
+inline std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A directory of the test's own under /tmp, made the current directory and HOME; removed
+// with everything in it at the end.
+class WorkDirectory {
+public:
+    explicit WorkDirectory(const char* prefix) {
+        std::string pattern = std::string("/tmp/") + prefix + ".XXXXXX";
+        if (mkdtemp(pattern.data())) path_ = pattern;
+        EXPECT_FALSE(path_.empty()) << "no directory for the test";
+        EXPECT_EQ(chdir(path_.c_str()), 0);
+        setenv("HOME", path_.c_str(), 1);
+    }
+    ~WorkDirectory() {
+        if (path_.empty()) return;
+        std::string command = "rm -rf '" + path_ + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    WorkDirectory(const WorkDirectory&) = delete;
+    WorkDirectory& operator=(const WorkDirectory&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The editor's messages on standard output. Standard output also holds what the test
+// framework reports, so everything captured is shown again when the test fails.
+class CapturedOutput {
+public:
+    CapturedOutput() { ::testing::internal::CaptureStdout(); }
+    ~CapturedOutput() {
+        log_ += ::testing::internal::GetCapturedStdout();
+        if (::testing::Test::HasFailure()) std::fprintf(stderr, "%s", log_.c_str());
+    }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+    // Output since the last call, without the CR that follows each LF.
+    std::string take() {
+        flush_output();
+        std::string s = ::testing::internal::GetCapturedStdout();
+        log_ += s;
+        ::testing::internal::CaptureStdout();
+        std::string plain;
+        for (char c : s) {
+            if (c != '\r') plain += c;
+        }
+        return plain;
+    }
+
+private:
+    std::string log_;
+};
+
+// Runs the recover program with arguments in the current directory; its exit status, with
+// what it printed in out.
+inline int run_mrkrec(const std::string& arguments, std::string* out = nullptr) {
+    std::string command = std::string(MORAK_BINARY_DIR) + "/mrkrec " + arguments + " > mrkrec.out 2>&1";
+    int status = std::system(command.c_str());
+    if (out) *out = read_bytes("mrkrec.out");
+    return WEXITSTATUS(status);
+}
+
+}  // namespace morak::test
