@@ -73,6 +73,15 @@ std::string bounded_string(const char* code, std::size_t size, bool* found) {
     return std::string(copy, length);
 }
 
+// The byte after the code in the first field that begins with it ('\0' also for a flag in
+// a last field without its ':'), or 1 when no field begins with it.
+int kind_of_first_field(const char* code) {
+    if (!code[0] || !code[1]) return 1;
+    for (const char* p = std::strchr(current_term_entry, ':'); p; p = std::strchr(p + 1, ':'))
+        if (p[1] == code[0] && p[2] == code[1]) return p[3];
+    return 1;
+}
+
 void query(const char* code, std::size_t entry_length) {
     int number = cap_number(code);
     int flag = cap_flag(code);
@@ -81,7 +90,10 @@ void query(const char* code, std::size_t entry_length) {
 
     bool found = false;
     std::string whole = bounded_string(code, entry_length + 1, &found);
-    expect((number >= 0) + flag + found <= 1, "one code answered as two kinds");
+    int kind = kind_of_first_field(code);
+    expect((number >= 0) == (kind == '#'), "a number not decided by the first field of its code");
+    expect(flag == (kind == ':' || kind == '\0'), "a flag not decided by the first field of its code");
+    expect(found == (kind == '='), "a string not decided by the first field of its code");
     if (found) {
         expect(whole.find(':') == std::string::npos, "a string value holds ':'");
         expect(whole.find("\\E") == std::string::npos, "a backslash-E pair was not turned into ESC");

@@ -24,6 +24,7 @@ int       learn_name;                // buffer being recorded into; 0 = none
 int       learn_target;              // buffer the collected keys belong to; 0 = none
 char      learn_keys[2048];          // the collected keys
 int       learn_length;              // collected keys
+int       dot_repeat;                // set while "." replays a command
 
 namespace {
 
@@ -31,9 +32,6 @@ constexpr int NUMBERED = 0;   // index of "1"
 constexpr int NAMED    = 9;   // index of "a"
 constexpr int DOT      = 35;  // index of "."
 constexpr int LEARN_FULL = 2046;  // keys after which recording stops
-
-// TEMPORARY until the visual loop publishes its "." replay flag.
-constexpr bool dot_repeat = false;
 
 // The record a name selects, or null.
 CutBuffer* buffer_for(int c) {

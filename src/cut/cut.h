@@ -29,6 +29,7 @@ extern int       learn_name;                // buffer keys are being recorded in
 extern int       learn_target;              // buffer the collected keys belong to; 0 = none
 extern char      learn_keys[2048];          // the collected keys
 extern int       learn_length;              // number of collected keys
+extern int       dot_repeat;                // set while "." replays a command (by the visual loop)
 
 // Choose the buffer for the next cut or put.
 void select_cut_buffer(int c);

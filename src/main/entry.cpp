@@ -233,6 +233,7 @@ void on_interrupt(int) {
     abort_change();
     signal_install(SIG_INTERRUPT, on_interrupt);
     global_running = 0;
+    macro_running = 0;
     restore_context(restart_point, 1);
 }
 

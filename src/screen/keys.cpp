@@ -172,17 +172,22 @@ int count_map_matches(int context) {
     return score;
 }
 
-void expand_abbreviation(const char* typed, int typed_length) {
+void expand_abbreviation(const char* typed, int typed_length, int context) {
     int c = static_cast<unsigned char>(key_queue[read_pos]);
     if (is_word(c) || c == CTRL_V || c == BS) return;
     for (const MapEntry& e : abbr_list) {
+        // A plain abbreviation stays out of the ex line: ":s/teh/x/" must not change.
+        if (!(e.flags & context)) continue;
         int i = e.length;
         if (i == 0 || i > typed_length) continue;
         if (std::memcmp(typed + typed_length - i, e.left.data(), i) != 0) continue;
         if (i < typed_length && is_word(static_cast<unsigned char>(typed[typed_length - i - 1])))
             continue;
-        if (!replace_keys(0, e.right.c_str(), 0)) return;
         int erase = chars_through(e.left.c_str(), i - 1);
+        // All or nothing: the right side without every BS would leave the typed word in place.
+        int waiting = fill_pos - read_pos;
+        if (int(e.right.size()) + erase + waiting > KEY_QUEUE_SIZE) return;
+        replace_keys(0, e.right.c_str(), 0);
         while (erase > 0) {
             int push = std::min(erase, 15);
             char bs[16];
@@ -246,7 +251,7 @@ int get_key(int context, const char* typed, int typed_length) {
     if (!starts_input) learn_key(static_cast<unsigned char>(key_queue[read_pos]));
 
     if (typed_length > 0 && fresh_keys && edit_mode != EX_MODE)
-        expand_abbreviation(typed, typed_length);
+        expand_abbreviation(typed, typed_length, context);
 
     if (starts_input) return 'i';
     return static_cast<signed char>(key_queue[read_pos++]);
@@ -256,6 +261,8 @@ void set_map(const char* left, const char* right, int contexts, const char* labe
     bool abbreviations = label && std::strcmp(label, "abbr") == 0;
     std::vector<MapEntry>& list = abbreviations ? abbr_list : map_list;
     std::string lhs = left;
+    // An empty left side would match before every key and expand without end.
+    if (lhs.empty()) return;
     int found = find_entry(list, lhs, contexts, abbreviations);
 
     if (!*right) {
@@ -320,11 +327,13 @@ void write_maps(int fd, int abbreviations) {
     const int forms[2] = {abbreviations ? 6 : 1, abbreviations ? 14 : 6};
     for (const MapEntry& e : list) {
         if (!abbreviations && !e.label.empty() && e.label[0] != '#') continue;
-        // One line per entry, in the form whose contexts the command gives back when the
-        // script is read: a second line would overwrite the first entry's contexts.
-        bool bang_form = abbreviations ? (e.flags & KEY_CTX_EXLINE) : !(e.flags & KEY_CTX_VISUAL);
+        // An abbreviation gets one line, in the form whose contexts the command gives back:
+        // a second line would overwrite the first entry's contexts. A map whose right side is
+        // visual commands works in both forms, and the two lines read back as two entries.
+        bool ex_line = e.flags & KEY_CTX_EXLINE;
         for (int bang = 0; bang < 2; bang++) {
-            if (!(e.flags & forms[bang]) || bang != int(bang_form)) continue;
+            if (!(e.flags & forms[bang])) continue;
+            if (abbreviations && bang != int(ex_line)) continue;
             std::string line = abbreviations ? "abbr" : "map";
             line += bang ? "! " : " ";
             if (!abbreviations && !e.label.empty()) line += e.label;
@@ -358,7 +367,7 @@ void cmd_map(Mark, Mark, int code, int bang, char* argument) {
             case 'c': n += 20; break;
             case 'a': n += 30; break;
         }
-        if (!function_keys[n]) {
+        if (!function_keys[n] || !*function_keys[n]) {
             show_message("This terminal has no %s key", function_key_label(n));
             return;
         }

@@ -78,8 +78,9 @@ bool replace_keys(int count, const char* text, int quote);
 // The score of the maps of the context against the waiting keys: 1 for each complete match,
 // 2 for each map that could still match with more keys.
 int  count_map_matches(int context);
-// Expand an abbreviation that ends the typed text, before the key at read_pos.
-void expand_abbreviation(const char* typed, int typed_length);
+// Expand an abbreviation of the context that ends the typed text, before the key at read_pos.
+void expand_abbreviation(const char* typed, int typed_length,
+                         int context = KEY_CTX_INPUT | KEY_CTX_REPLACE | KEY_CTX_EXLINE);
 // Add, change (right not empty) or remove (right empty) a map; label "abbr" selects the
 // abbreviation list.
 void set_map(const char* left, const char* right, int contexts, const char* label);

@@ -43,6 +43,8 @@ constexpr int RULER_CONTEXTS = KEY_CTX_VISUAL | KEY_CTX_INPUT | KEY_CTX_REPLACE;
 // (its last cell in command mode), other control bytes and DEL two columns.
 int display_column(const char* text, int offset, int inputting) {
     int tabstop = opt_tabstop.value ? opt_tabstop.value : 8;
+    int length = int(std::strlen(text));
+    if (offset > length) offset = length;  // the end-of-line offset, or a line not in the text
     if (byte_kind(text, offset) == 2) offset--;
     int column = 0;
     for (int i = 0; i < offset && text[i]; i++) {
@@ -274,8 +276,11 @@ int read_ex_line(int prompt, char* buffer, int size) {
             out_char(' ');
             out_char(BS);
         }
+        // A refused byte still uses up a ^V: otherwise a full line would take every later
+        // key literally and even RETURN could not end it.
         if (n >= size - 1) {
             ring_bell();
+            quoted = dropping_marks = false;
             continue;
         }
         if (key == TAB && !quoted) {

@@ -82,10 +82,12 @@ void copy_buffer(int to, const char* text) {
     std::snprintf(attribute_strings[to], ATTRIBUTE_SIZE, "%s", text);
 }
 
-// Sets the role and remembers the byte, whether or not the terminal could show it.
-void apply(int role, int color) {
-    set_role_color(role, color);
+// Sets the role (when the terminal can show colours) and remembers the byte either way;
+// returns whether it was set.
+bool apply(int role, int color, bool can_show = true) {
+    bool set = can_show && set_role_color(role, color);
     role_colors[role] = static_cast<unsigned char>(color);
+    return set;
 }
 
 // "color normal bright white on blue", as the listing and the script show it.
@@ -203,14 +205,17 @@ void cmd_color(Mark, Mark, int, int, char* argument) {
         return;
     }
     if (role_colors[ROLE_NORMAL] == 0) role = ROLE_NORMAL;
-    apply(role, color);
+    // A terminal that cannot show the first colour cannot show the derived ones either: one
+    // "Don't know how" message is enough, not eight pauses for the same one.
+    bool can_show = apply(role, color);
     if (role_colors[ROLE_STANDOUT] == 0) {
         int c = color;
         int standout = ((c << 4) & 0x70) | ((c >> 4) & 7);
-        apply(ROLE_STANDOUT, standout);
-        apply(ROLE_BOLD, (c & 0x08) ? (c | 0x0F) : (c | 0x08));
-        apply(ROLE_QUIT, 0x07);
-        for (int r : {ROLE_UNDERLINED, ROLE_ITALICS, ROLE_POPUP, ROLE_VISIBLE}) apply(r, standout & 0x7F);
+        apply(ROLE_STANDOUT, standout, can_show);
+        apply(ROLE_BOLD, (c & 0x08) ? (c | 0x0F) : (c | 0x08), can_show);
+        apply(ROLE_QUIT, 0x07, can_show);
+        for (int r : {ROLE_UNDERLINED, ROLE_ITALICS, ROLE_POPUP, ROLE_VISIBLE})
+            apply(r, standout & 0x7F, can_show);
     }
     redraw(0, 0);
 }

@@ -35,8 +35,8 @@ bool prepare_pattern(char* text, long& offset) {
     return true;
 }
 
-// PENDING: extra_move_flags |= KF_LINEWISE once the visual loop publishes them.
-void set_linewise() {}
+// Marks the move line-wise for an operator.
+void set_linewise() { extra_move_flags |= KF_LINEWISE; }
 
 std::int32_t clamp_line(Mark start) {
     std::int32_t line = mark_line(start);

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "cut/cut.h"
+#include "options/options.h"
 #include "store_fixture.h"
+#include "test_support.h"
 
 namespace morak {
 namespace {
@@ -37,8 +39,17 @@ void write_header() {
 }
 
 struct BlockStore : ::testing::Test {
+    void SetUp() override { opt_pcbios = 0; }  // messages as text on standard output
     void TearDown() override { close_store(); }
+    test::CapturedOutput messages;
 };
+
+// In a death test's child: messages go to standard error, where the test reads them, and
+// no preserve program can be found, so that nothing leaves the test.
+void messages_to_stderr() {
+    dup2(2, 1);
+    setenv("PATH", "/nonexistent", 1);
+}
 
 TEST_F(BlockStore, BlockZeroIsTheMapItself) {
     open_numbered(2);
@@ -198,14 +209,54 @@ TEST_F(BlockStore, UnreadableHeaderStopsAllReuse) {
     open_numbered(2);
     file_close(temp_fd);
     temp_fd = file_open(temp_name, OPEN_WRITE, false);  // truncated: block 0 cannot be read
+    messages.take();
     garbage();
     for (unsigned char byte : free_map) EXPECT_EQ(byte, 0);
+    EXPECT_EQ(messages.take(), "garbage() failed to read oldhdr??\n");
+}
+
+TEST_F(BlockStore, AShortReadIsReportedAndTheRestReadsAsNul) {
+    open_numbered(2);
+    block_map[2] = 40;  // past the end of the temp file
+    messages.take();
+    const char* p = block_get(2);
+    EXPECT_EQ(messages.take(), "Error reading back from tmp file!\n");
+    for (int i = 0; i < BLOCK_SIZE; i++) ASSERT_EQ(p[i], '\0') << i;
+}
+
+TEST_F(BlockStore, AnInsertWithBlock1014InUseWarnsOfTheComingOverflow) {
+    const struct { int blocks; const char* messages; } cases[] = {
+        {1013, ""},
+        {1014, "WARNING: The edit buffer will overflow soon.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocks);
+        open_numbered(c.blocks);
+        messages.take();
+        std::strcpy(block_insert(2), "new\n");
+        block_recount(most_recent);
+        EXPECT_EQ(messages.take(), c.messages);
+        EXPECT_EQ(fetch_line(2), std::string("new"));
+        EXPECT_EQ(line_count, c.blocks + 1);
+        close_store();
+    }
 }
 
 TEST_F(BlockStore, OverflowPreservesTheTextAndEnds) {
     open_numbered(2);
     block_map[1022] = 9;
-    EXPECT_EXIT(block_insert(2), [](int) { return true; }, "");
+    EXPECT_EXIT((messages_to_stderr(), block_insert(2)), ::testing::ExitedWithCode(9),
+                "BAD NEWS: edit buffer overflow -- GOOD NEWS: text preserved");
+}
+
+TEST_F(BlockStore, AFailedBlockWriteEndsTheEditor) {
+    open_numbered(2);
+    char* p = block_get(1);
+    p[0] = 'X';
+    block_recount(most_recent);
+    file_close(temp_fd);
+    temp_fd = file_open(temp_name, OPEN_READ, false);  // every write fails
+    EXPECT_EXIT((messages_to_stderr(), block_sync()), ::testing::ExitedWithCode(9), "Trouble writing to tmp file");
 }
 
 }  // namespace

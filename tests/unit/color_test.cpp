@@ -138,6 +138,15 @@ TEST(ColorCommand, TerminalWithoutAnsiColours) {
     EXPECT_EQ(color("").substr(0, 27), "color normal red on black\n\r");
 }
 
+TEST(ColorCommand, ATerminalWithoutAnsiColoursSaysSoOncePerCommand) {
+    use_terminal("t", "t|test:up=\\E[1A:cm=\\E[%i%d;%dH:ce=\\E[K:se=<se>:so=<so>:");
+    temp_fd = 0;
+    // The derived roles fail the same way: one message, not one (and one pause) per role.
+    EXPECT_EQ(color("red"), "Don't know how to set colors for this terminal\n\r");
+    EXPECT_EQ(colors(), std::string("\x04\x40\x0C\x07\x40\x40\x40\x40", 8));
+    EXPECT_STREQ(attribute_strings[ATTR_STANDOUT_ON], "<so>");
+}
+
 TEST(ColorCommand, ApplicationCursorUpIsAnsiToo) {
     use_terminal("t", "t|test:up=\\EOA:cm=\\E[%i%d;%dH:ce=\\E[K:");
     EXPECT_EQ(set_role_color(ROLE_POPUP, 0x2F), 1);

@@ -6,7 +6,9 @@
 
 #include "cut/cut.h"
 #include "main/entry.h"
+#include "options/options.h"
 #include "store_fixture.h"
+#include "test_support.h"
 
 namespace morak {
 namespace {
@@ -18,10 +20,12 @@ std::string lines(int first, int last) {
 }
 
 struct Cut : ::testing::Test {
+    void SetUp() override { opt_pcbios = 0; }  // messages as text on standard output
     void TearDown() override {
         for (CutBuffer& b : cut_buffers) b = CutBuffer{};
         close_store();
     }
+    test::CapturedOutput messages;
     void yank(int name, Mark from, Mark to) {
         select_cut_buffer(name);
         cut_text(from, to);
@@ -148,13 +152,53 @@ TEST_F(Cut, BufferTextNamesAndLimits) {
 
 TEST_F(Cut, BadNamesAndEmptyBuffers) {
     open_store("abc\n");
+    messages.take();
+    last_cut_name = 'a';
     select_cut_buffer('#');
     cut_text(make_mark(1, 0), make_mark(1, 1));
     EXPECT_EQ(cut_name, 0);
-    EXPECT_EQ(put('#', make_mark(1, 0), 0), 0);
-    EXPECT_EQ(put('x', make_mark(1, 0), 0), 0);
-    EXPECT_EQ(put(0, make_mark(1, 0), 0), 0);
+    EXPECT_EQ(last_cut_name, 0);
+    EXPECT_EQ(messages.take(), "Invalid cut buffer name: \"#\n");
+    const struct { int name; const char* message; } puts[] = {
+        {'#', "Invalid cut buffer name: \"#\n"},
+        {'x', "Cut buffer \"x is empty\n"},
+        {'X', "Cut buffer \"X is empty\n"},
+        {0,   "Cut buffer is empty\n"},
+    };
+    for (const auto& c : puts) {
+        EXPECT_EQ(put(c.name, make_mark(1, 0), 0), 0);
+        EXPECT_EQ(cut_name, 0);
+        EXPECT_EQ(messages.take(), c.message);
+    }
     EXPECT_EQ(store_text(), "abc\n");
+}
+
+TEST_F(Cut, DotRepeatWalksTheNumberedBuffersAndReusesTheLastName) {
+    open_store(lines(1, 20));
+    for (int i = 0; i < 3; i++) cut_lines(0, 1, 1);  // "1" line 3, "2" line 2, "3" line 1
+    open_store("end\n");
+    put('1', make_mark(1, 0), 0);
+    dot_repeat = 1;
+    put(0, make_mark(1, 0), 0);
+    put(0, make_mark(1, 0), 0);
+    EXPECT_EQ(store_text(), "line 1\nline 2\nline 3\nend\n");
+    EXPECT_EQ(last_cut_name, '3');
+    dot_repeat = 0;
+
+    // A repeated unnamed cut goes to the buffer of the cut it repeats, not to "1".
+    yank('g', make_mark(1, 0), make_mark(2, 0));
+    dot_repeat = 1;
+    yank(0, make_mark(2, 0), make_mark(3, 0));
+    dot_repeat = 0;
+    char out[16];
+    EXPECT_EQ(cut_buffer_text('g', out, sizeof out), 7);
+    EXPECT_STREQ(out, "line 2\n");
+    EXPECT_EQ(cut_buffer_text(0, out, sizeof out), 7);
+    EXPECT_STREQ(out, "line 3\n");
+
+    // The "." buffer is never remembered as the name to repeat.
+    yank('.', make_mark(1, 0), make_mark(2, 0));
+    EXPECT_EQ(last_cut_name, 'g');
 }
 
 TEST_F(Cut, HeldBlocksSurviveLaterChanges) {
@@ -215,8 +259,10 @@ TEST_F(Cut, LearnedKeysBecomeABuffer) {
 TEST_F(Cut, AFullLearnBufferKeepsEveryKey) {
     open_store("abc\n");
     learn_name = 'm';
+    messages.take();
     for (int i = 0; i < 3000; i++) learn_key('a' + i % 26);
     EXPECT_EQ(learn_name, 0);
+    EXPECT_EQ(messages.take(), "Learn buffer full\n");
     learn_key('x');
     EXPECT_EQ(cut_buffers[9 + 'm' - 'a'].end, 2046);
 }

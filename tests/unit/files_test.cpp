@@ -7,9 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "main/entry.h"
@@ -20,65 +17,32 @@
 #include "store/modify.h"
 #include "store/undo.h"
 #include "store_fixture.h"
+#include "test_support.h"
 #include "term/term.h"
 
 namespace morak {
 namespace {
 
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::read_bytes;
+using test::write_bytes;
 
 // Every test works in a fresh directory of its own, which also holds the temp files.
 class FilesTest : public ::testing::Test {
 protected:
-    // Standard output is captured for the editor's messages; it also holds what the test
-    // framework reports, which is shown again when the test fails.
-    void finish_capture() {
-        log += ::testing::internal::GetCapturedStdout();
-        if (HasFailure()) std::fprintf(stderr, "%s", log.c_str());
-    }
-    std::string log;
-
     void SetUp() override {
-        char pattern[] = "/tmp/files_test.XXXXXX";
-        dir = mkdtemp(pattern);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        setenv("HOME", dir.c_str(), 1);
         std::snprintf(opt_directory, sizeof opt_directory, "%s", dir.c_str());
         edit_mode = EX_MODE;
         opt_pcbios = 0;
         build_char_classes(opt_flipcase);
         block_reset();
-        ::testing::internal::CaptureStdout();
     }
     void TearDown() override {
-        finish_capture();
         if (temp_fd >= 0) file_close(temp_fd);
         temp_fd = -1;
-        std::string command = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
-    // Messages since the last call, one per line, without the CR after each LF.
-    std::string output() {
-        flush_output();
-        std::string s = ::testing::internal::GetCapturedStdout();
-        log += s;
-        ::testing::internal::CaptureStdout();
-        std::string plain;
-        for (char c : s) {
-            if (c != '\r') plain += c;
-        }
-        return plain;
-    }
+    // Messages since the last call, one per line.
+    std::string output() { return messages.take(); }
 
     // The temp files of this process in the test directory.
     int temp_files() {
@@ -87,7 +51,9 @@ protected:
         return n;
     }
 
-    std::string dir;
+    test::WorkDirectory work{"files_test"};
+    const std::string& dir = work.path();
+    test::CapturedOutput messages;
 };
 
 // One file to load: its bytes, whether beautify is on, and what the store then holds.

@@ -210,6 +210,28 @@ TEST_F(KeysTest, AbbreviationsExpandAtTheEndOfAWord) {
     }
 }
 
+TEST_F(KeysTest, AnAbbreviationThatDoesNotFitIsNotExpandedAtAll) {
+    set_map("teh", "the", KEY_CTX_INPUT | KEY_CTX_REPLACE, "abbr");
+    struct Case {
+        int waiting;         // keys in the queue, the one that ends the word first
+        const char* starts;  // the queue afterwards
+    };
+    const Case cases[] = {
+        {994, "\b\b\bthe "},  // exactly fills the queue
+        {996, " "},            // "the" fits, its three BS do not: neither goes in
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waiting);
+        std::memset(key_queue, 'x', sizeof key_queue);
+        key_queue[0] = ' ';
+        read_pos = expand_mark = 0;
+        fill_pos = std::uint16_t(c.waiting);
+        expand_abbreviation("teh", 3, KEY_CTX_INPUT);
+        EXPECT_EQ(std::string(key_queue, std::strlen(c.starts)), c.starts);
+        EXPECT_EQ(fill_pos - read_pos, c.waiting + int(std::strlen(c.starts)) - 1);
+    }
+}
+
 TEST_F(KeysTest, NoAbbreviationsInExMode) {
     set_map("teh", "the", KEY_CTX_INPUT, "abbr");
     feed({{" "}});
@@ -240,6 +262,11 @@ TEST_F(KeysTest, FunctionKeysByLabel) {
     cmd_map(0, 0, 27, 0, missing);
     EXPECT_STREQ(message_text, "This terminal has no #1 key");
     EXPECT_TRUE(map_list.empty());
+    function_keys[2] = "";  // an empty k2= in the description: no key (it would match always)
+    char empty[] = "#2 :w";
+    cmd_map(0, 0, 27, 0, empty);
+    EXPECT_STREQ(message_text, "This terminal has no #2 key");
+    EXPECT_TRUE(map_list.empty());
     output();
 
     function_keys[1] = "#;";
@@ -263,6 +290,33 @@ TEST_F(KeysTest, ListingShowsControlKeysAndVisualSides) {
     EXPECT_EQ(output(), "         ^A       a^?\n\r         v        dd\n\r");
     list_maps(6, 1);
     EXPECT_EQ(output(), "teh      the\n\r");
+}
+
+// Runs "map" and "abbr" lines as the ex parser hands them over: name, optional "!", argument.
+void run_map_lines(const std::string& lines) {
+    for (std::size_t at = 0; at < lines.size();) {
+        std::size_t end = lines.find('\n', at);
+        std::string line = lines.substr(at, end - at);
+        at = end + 1;
+        std::size_t name_end = line.find_first_of("! ");
+        int bang = line[name_end] == '!';
+        std::string argument = line.substr(name_end + bang + 1);
+        cmd_map(0, 0, line.substr(0, name_end) == "map" ? 27 : 1, bang, argument.data());
+    }
+}
+
+// What write_maps writes into a script file.
+std::string written_maps(int abbreviations) {
+    std::string name = ::testing::TempDir() + "written_maps.rc";
+    int fd = file_open(name.c_str(), OPEN_WRITE, false);
+    if (fd < 0) return "cannot write " + name;
+    write_maps(fd, abbreviations);
+    file_close(fd);
+    char text[300] = {};
+    fd = file_open(name.c_str(), OPEN_READ, false);
+    long n = file_read(fd, text, sizeof text - 1);
+    file_close(fd);
+    return std::string(text, n > 0 ? std::size_t(n) : 0);
 }
 
 TEST_F(KeysTest, WrittenLinesReadBackToTheSameEntries) {
@@ -292,20 +346,11 @@ TEST_F(KeysTest, WrittenLinesReadBackToTheSameEntries) {
               "abbr teh the\n"
               "abbr! rdd read\x16|x\n");
 
-    // Read the lines back as the ex parser hands them over: name, optional "!", argument.
+    // Read the lines back as the ex parser hands them over.
     std::vector<MapEntry> maps = map_list, abbrs = abbr_list;
     map_list.clear();
     abbr_list.clear();
-    std::string lines(text, n);
-    for (std::size_t at = 0; at < lines.size();) {
-        std::size_t end = lines.find('\n', at);
-        std::string line = lines.substr(at, end - at);
-        at = end + 1;
-        std::size_t name_end = line.find_first_of("! ");
-        int bang = line[name_end] == '!';
-        std::string argument = line.substr(name_end + bang + 1);
-        cmd_map(0, 0, line.substr(0, name_end) == "map" ? 27 : 1, bang, argument.data());
-    }
+    run_map_lines(std::string(text, n));
     ASSERT_EQ(map_list.size(), 2u);
     ASSERT_EQ(abbr_list.size(), 2u);
     for (int i = 0; i < 2; i++) {
@@ -314,6 +359,19 @@ TEST_F(KeysTest, WrittenLinesReadBackToTheSameEntries) {
         EXPECT_EQ(abbr_list[i].flags, abbrs[i].flags);
         EXPECT_EQ(abbr_list[i].right, abbrs[i].right);
     }
+}
+
+// A command-mode map of visual commands also works in input mode; the script must keep both.
+TEST_F(KeysTest, AVisualMapIsWrittenForCommandAndInputMode) {
+    char v[] = "v visual dd";
+    cmd_map(0, 0, 27, 0, v);
+    std::string lines = written_maps(0);
+    EXPECT_EQ(lines, "map v dd\nmap! v visual dd\n");
+    map_list.clear();
+    run_map_lines(lines);
+    feed({{"vv"}});
+    EXPECT_EQ(keys(2, KEY_CTX_VISUAL), "dd");
+    EXPECT_EQ(keys(4, KEY_CTX_INPUT), "\x0f" "d\x0f" "d");
 }
 
 TEST_F(KeysTest, InstallerMapsTheTerminalKeys) {

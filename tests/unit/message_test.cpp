@@ -259,6 +259,8 @@ TEST_F(MessageTest, ReadExLineEditing) {
         {"two-byte character", EX_MODE, ':', "\xb0\xa1\r", 150, 2, "\xb0\xa1", ":\xb0\xa1"},
         {"full buffer", EX_MODE, ':', "abcde\r", 4, 3, "abc", ":abc"},
         {"no room for a pair", EX_MODE, ':', "ab\xb0\xa1\r", 4, 2, "ab", ":ab"},
+        // The refused byte uses up the ^V: BS and RETURN work again (no LF needed).
+        {"quoted key refused", EX_MODE, ':', "abc\x16x\b\r\n", 4, 2, "ab", ":ab"},
         {"^O marks dropped", VISUAL_MODE, ':', "\x0f" "d\x0f" "d\r", 150, 2, "dd", ":dd"},
         {"quoted ^O marks", VISUAL_MODE, ':', "\x0f\x16\x0f\x01\r", 150, 1, "\x01", ":^A"},
         {"empty line", EX_MODE, ':', "\r", 150, 0, "", ":"},
@@ -300,14 +302,25 @@ TEST_F(MessageTest, ReadExLineDigraphAfterAnErase) {
     EXPECT_EQ(std::string(buffer), "e");
 }
 
-TEST_F(MessageTest, ReadExLineExpandsExLineAbbreviations) {
+TEST_F(MessageTest, ReadExLineExpandsOnlyExLineAbbreviations) {
     edit_mode = VISUAL_MODE;
-    char abbreviation[] = "teh the";
-    cmd_map(0, 0, 1, 1, abbreviation);
-    script = "s/teh x\r";
-    char buffer[40];
-    EXPECT_EQ(read_ex_line(':', buffer, sizeof buffer), 7);
-    EXPECT_EQ(std::string(buffer), "s/the x");
+    struct Case {
+        int bang;            // abbreviate! also works on the ex line
+        const char* stored;
+    };
+    const Case cases[] = {{1, "s/the x"}, {0, "s/teh x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bang);
+        abbr_list.clear();
+        char abbreviation[] = "teh the";
+        cmd_map(0, 0, 1, c.bang, abbreviation);
+        script = "s/teh x\r";
+        script_pos = 0;
+        read_pos = fill_pos = expand_mark = 0;
+        char buffer[40];
+        EXPECT_EQ(read_ex_line(':', buffer, sizeof buffer), 7);
+        EXPECT_EQ(std::string(buffer), c.stored);
+    }
 }
 
 TEST_F(MessageTest, ReadExLineTypesTheAnonymousBuffer) {

@@ -20,42 +20,23 @@
 #include "store/lines.h"
 #include "term/term.h"
 #include "term/termcap.h"
+#include "test_support.h"
 
 namespace morak {
 namespace {
 
 class OptionsTest : public ::testing::Test {
 protected:
-    // Standard output is captured for the editor's messages; it also holds what the test
-    // framework reports, which is shown again when the test fails.
-    void finish_capture() {
-        log += ::testing::internal::GetCapturedStdout();
-        if (HasFailure()) std::fprintf(stderr, "%s", log.c_str());
-    }
-    std::string log;
-
     void SetUp() override {
         edit_mode = EX_MODE;
         opt_pcbios = 0;
         screen_rows = 25;
         screen_cols = 80;
         build_char_classes(opt_flipcase);
-        ::testing::internal::CaptureStdout();
     }
-    void TearDown() override { finish_capture(); }
 
-    // Screen output since the last call, without the CR that follows each LF.
-    std::string output() {
-        flush_output();
-        std::string s = ::testing::internal::GetCapturedStdout();
-        log += s;
-        ::testing::internal::CaptureStdout();
-        std::string plain;
-        for (char c : s) {
-            if (c != '\r') plain += c;
-        }
-        return plain;
-    }
+    // Screen output since the last call.
+    std::string output() { return messages.take(); }
 
     void set(const std::string& argument) {
         std::vector<char> text(argument.begin(), argument.end());
@@ -69,6 +50,8 @@ protected:
         text.push_back(0);
         handler(0, 0, code, 0, text.data());
     }
+
+    test::CapturedOutput messages;
 };
 
 constexpr int CODE_AND = 2, CODE_ELSE = 17, CODE_IF = 22, CODE_OR = 33, CODE_THEN = 53;

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "main/entry.h"
@@ -19,32 +18,16 @@
 #include "store/modify.h"
 #include "store/undo.h"
 #include "store_fixture.h"
+#include "test_support.h"
 
 namespace morak {
 namespace {
 
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::read_bytes;
 
 class PreserveTest : public ::testing::Test {
 protected:
-    // Standard output is captured for the editor's messages; it also holds what the test
-    // framework reports, which is shown again when the test fails.
-    void finish_capture() {
-        log += ::testing::internal::GetCapturedStdout();
-        if (HasFailure()) std::fprintf(stderr, "%s", log.c_str());
-    }
-    std::string log;
-
     void SetUp() override {
-        char pattern[] = "/tmp/preserve_test.XXXXXX";
-        dir = mkdtemp(pattern);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        setenv("HOME", dir.c_str(), 1);
         setenv("TMP", dir.c_str(), 1);
         setenv("PATH", (std::string(MORAK_BINARY_DIR) + ":" + std::getenv("PATH")).c_str(), 1);
         std::snprintf(opt_directory, sizeof opt_directory, "%s", dir.c_str());
@@ -52,12 +35,6 @@ protected:
         opt_pcbios = 0;
         build_char_classes(opt_flipcase);
         block_reset();
-        ::testing::internal::CaptureStdout();
-    }
-    void TearDown() override {
-        finish_capture();
-        std::string command = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
     // Loads "f" and makes two changes; the preserved text is the one before the second.
@@ -72,15 +49,9 @@ protected:
         end_change();
     }
 
-    // Runs mrkrec with arguments; its exit status, with its standard output in out.
-    int mrkrec(const std::string& arguments, std::string* out = nullptr) {
-        std::string command = std::string(MORAK_BINARY_DIR) + "/mrkrec " + arguments + " > mrkrec.out 2>&1";
-        int status = std::system(command.c_str());
-        if (out) *out = read_bytes("mrkrec.out");
-        return WEXITSTATUS(status);
-    }
-
-    std::string dir;
+    test::WorkDirectory work{"preserve_test"};
+    const std::string& dir = work.path();
+    test::CapturedOutput messages;
 };
 
 TEST_F(PreserveTest, EveryFatalCauseHandsOverTheTextAndEndsWithItsStatus) {
@@ -99,10 +70,10 @@ TEST_F(PreserveTest, EveryFatalCauseHandsOverTheTextAndEndsWithItsStatus) {
         EXPECT_FALSE(file_exists(temp.c_str())) << "the handed-over temp file is removed";
 
         std::string listing;
-        EXPECT_EQ(mrkrec("", &listing), 0);
+        EXPECT_EQ(test::run_mrkrec("", &listing), 0);
         EXPECT_NE(listing.find(dir + "/f\t" + c.reason + "\t"), std::string::npos) << listing;
 
-        EXPECT_EQ(mrkrec("f recovered"), 0);
+        EXPECT_EQ(test::run_mrkrec("f recovered"), 0);
         EXPECT_EQ(read_bytes("recovered"), "first\r\nalpha\r\nbeta\r\n");
         std::remove("recovered");
         std::system("rm -rf .morak-preserve");
@@ -113,7 +84,7 @@ TEST_F(PreserveTest, EveryFatalCauseHandsOverTheTextAndEndsWithItsStatus) {
 TEST_F(PreserveTest, WithoutATempFileNothingIsPreserved) {
     EXPECT_EXIT(preserve_and_exit(SIG_TERMINATE), ::testing::ExitedWithCode(15), "");
     std::string listing;
-    EXPECT_EQ(mrkrec("", &listing), 0);
+    EXPECT_EQ(test::run_mrkrec("", &listing), 0);
     EXPECT_EQ(listing, "no preserved texts\n");
 }
 

@@ -11,26 +11,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "test_support.h"
+
 namespace {
 
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using morak::test::read_bytes;
+using morak::test::run_mrkrec;
 
 class RecoverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/recover_test.XXXXXX";
-        dir = mkdtemp(pattern);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        setenv("HOME", dir.c_str(), 1);
         setenv("TMP", dir.c_str(), 1);
         setenv("TERM", "ansi", 1);
         unsetenv("EXINIT");
@@ -41,8 +34,6 @@ protected:
             kill(editor, SIGKILL);
             waitpid(editor, nullptr, 0);
         }
-        std::string command = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
     // Starts the editor in ex mode on f.txt, types the commands and waits until it has
@@ -83,14 +74,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
 
-    int mrkrec(const std::string& arguments, std::string* out = nullptr) {
-        std::string command = std::string(MORAK_BINARY_DIR) + "/mrkrec " + arguments + " > mrkrec.out 2>&1";
-        int status = std::system(command.c_str());
-        if (out) *out = read_bytes("mrkrec.out");
-        return WEXITSTATUS(status);
-    }
-
-    std::string dir;
+    morak::test::WorkDirectory work{"recover_test"};
+    const std::string& dir = work.path();
     pid_t editor = 0;
     int keys = -1;
 };
@@ -111,18 +96,18 @@ TEST_F(RecoverTest, TheTextComesBackAfterTheEditorDies) {
         EXPECT_EQ(stop_editor(c.signal), c.status);
 
         std::string listing;
-        EXPECT_EQ(mrkrec("", &listing), 0);
+        EXPECT_EQ(run_mrkrec("", &listing), 0);
         EXPECT_NE(listing.find(dir + "/f.txt\t" + c.reason), std::string::npos) << listing;
 
-        EXPECT_EQ(mrkrec("f.txt", &listing), 1);
+        EXPECT_EQ(run_mrkrec("f.txt", &listing), 1);
         EXPECT_NE(listing.find("use -f"), std::string::npos) << listing;
         EXPECT_EQ(read_bytes("f.txt"), "alpha\nbeta\ngamma\n");
 
-        EXPECT_EQ(mrkrec("f.txt copy.txt"), 0);
+        EXPECT_EQ(run_mrkrec("f.txt copy.txt"), 0);
         EXPECT_EQ(read_bytes("copy.txt"), RECOVERED);
-        EXPECT_EQ(mrkrec("copy.txt"), 1) << "no text of that name";
+        EXPECT_EQ(run_mrkrec("copy.txt"), 1) << "no text of that name";
 
-        EXPECT_EQ(mrkrec("-f " + dir + "/f.txt"), 0);
+        EXPECT_EQ(run_mrkrec("-f " + dir + "/f.txt"), 0);
         EXPECT_EQ(read_bytes("f.txt"), RECOVERED);
 
         std::ofstream("f.txt", std::ios::binary) << "alpha\nbeta\ngamma\n";
@@ -137,20 +122,20 @@ TEST_F(RecoverTest, TheNewestTextOfAFileIsTheOneRecovered) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     start_editor("1s/alpha/NEWER/\n3d\n2p\n", "beta");
     stop_editor(SIGTERM);
-    EXPECT_EQ(mrkrec("f.txt copy.txt"), 0);
+    EXPECT_EQ(run_mrkrec("f.txt copy.txt"), 0);
     EXPECT_EQ(read_bytes("copy.txt"), "NEWER\r\nbeta\r\ngamma\r\n");
 }
 
 TEST_F(RecoverTest, TheTempFileOfARunningOrCleanlyEndedEditorIsNoText) {
     start_editor(COMMANDS, "beta");
     std::string listing;
-    EXPECT_EQ(mrkrec("", &listing), 0);
+    EXPECT_EQ(run_mrkrec("", &listing), 0);
     EXPECT_EQ(listing, "no preserved texts\n") << "the editor still runs";
     ASSERT_EQ(write(keys, "q!\n", 3), 3);
     int status = 0;
     waitpid(editor, &status, 0);
     editor = 0;
-    EXPECT_EQ(mrkrec("", &listing), 0);
+    EXPECT_EQ(run_mrkrec("", &listing), 0);
     EXPECT_EQ(listing, "no preserved texts\n");
 }
 
@@ -183,7 +168,7 @@ TEST_F(RecoverTest, ThePreserveDirectoryMustBeTheUsersOwn) {
     ASSERT_EQ(stat(own.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    EXPECT_EQ(mrkrec("/x/f out"), 0);
+    EXPECT_EQ(run_mrkrec("/x/f out"), 0);
     EXPECT_EQ(read_bytes("out"), "hello\r\n");
 }
 
@@ -198,7 +183,7 @@ TEST_F(RecoverTest, ATempFileWithoutTextIsNotPreserved) {
         EXPECT_NE(std::system(command.c_str()), 0) << c.why;
     }
     std::string listing;
-    EXPECT_EQ(mrkrec("", &listing), 0);
+    EXPECT_EQ(run_mrkrec("", &listing), 0);
     EXPECT_EQ(listing, "no preserved texts\n");
 }
 

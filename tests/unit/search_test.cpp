@@ -11,6 +11,7 @@
 #include "options/options.h"
 #include "screen/message.h"
 #include "store_fixture.h"
+#include "visual/loop.h"
 
 namespace morak {
 namespace {
@@ -117,6 +118,14 @@ TEST_F(SearchTest, AFailedCompileLeavesNoPattern) {
     EXPECT_EQ(search(1, 0, "/a\\("), "0 RE error: Not enough \\)s");
     EXPECT_FALSE(last_search);
     EXPECT_EQ(search(1, 0, ""), "0 No previous expression");
+}
+
+TEST_F(SearchTest, OnlyALineOffsetMakesTheMoveLineWise) {
+    extra_move_flags = 0;
+    EXPECT_EQ(search(1, 0, "/other/"), "2:4");
+    EXPECT_EQ(extra_move_flags & KF_LINEWISE, 0);
+    EXPECT_EQ(search(1, 0, "/other/+1"), "3:0");
+    EXPECT_EQ(extra_move_flags & KF_LINEWISE, KF_LINEWISE);
 }
 
 }  // namespace

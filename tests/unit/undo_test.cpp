@@ -1,9 +1,12 @@
 // Change brackets and undo: one step back, the undo of the undo, nesting, and the flags.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
+#include "options/options.h"
 #include "store_fixture.h"
+#include "test_support.h"
 
 namespace morak {
 namespace {
@@ -17,6 +20,7 @@ std::string header_on_disk() {
 
 struct Undo : ::testing::Test {
     void SetUp() override {
+        opt_pcbios = 0;  // messages as text on standard output
         std::string text;
         for (int i = 1; i <= 300; i++) text += "line " + std::to_string(i) + "\n";
         open_store(text);
@@ -24,11 +28,39 @@ struct Undo : ::testing::Test {
     }
     void TearDown() override { close_store(); }
     std::string original;
+    test::CapturedOutput messages;
 };
 
 TEST_F(Undo, NothingToUndoAfterLoading) {
+    messages.take();
     EXPECT_EQ(undo(), 0);
+    EXPECT_EQ(messages.take(), "You haven't modified this file yet.\n");
     EXPECT_EQ(store_text(), original);
+}
+
+TEST_F(Undo, AnUnreadableOldHeaderIsReportedAndUndoGoesOn) {
+    begin_change(0);
+    delete_text(make_mark(1, 0), make_mark(2, 0));
+    end_change();
+    block_sync();
+    ASSERT_EQ(ftruncate(temp_fd, 100), 0);  // block 0 is cut short
+    messages.take();
+    EXPECT_EQ(undo(), 1);
+    // The change bracket of undo rebuilds the free map from the same short header.
+    EXPECT_EQ(messages.take(), "Trouble rereading the old header from tmp file\ngarbage() failed to read oldhdr??\n");
+}
+
+TEST_F(Undo, AFailedHeaderWriteEndsTheEditor) {
+    opt_sync = 0;  // reopening the temp file would make it writable again
+    file_close(temp_fd);
+    temp_fd = file_open(temp_name, OPEN_READ, false);  // every write fails
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            setenv("PATH", "/nonexistent", 1);  // no preserve program leaves the test
+            begin_change(0);
+        },
+        ::testing::ExitedWithCode(9), "Trouble writing header to tmp file");
 }
 
 TEST_F(Undo, UndoAndUndoOfUndoRestoreTextMarksAndLineCount) {
