@@ -155,7 +155,7 @@ void set_up() {
     setenv("TERM", "ansi", 1);
     unsetenv("TERMCAP");
     setenv("MORAK_FUZZ_EMPTY", "", 1);
-    setenv("MORAK_FUZZ_LONG", std::string(3000, 'x').c_str(), 1);
+    setenv("MORAK_FUZZ_LONG", std::string(3000, 'x').c_str(), 1);   // a value longer than scratch_block
     std::snprintf(out_name, sizeof out_name, "/tmp/morak-fuzz-options-%x.out", process_id());
     out_fd = file_open(out_name, OPEN_WRITE, false);
     if (out_fd < 0 || dup2_handle(out_fd, 1) < 0) fail("no file for standard output");

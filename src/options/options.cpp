@@ -364,6 +364,10 @@ void init_options() {
         screen_cols = static_cast<int>(std::min(read_decimal(columns), 32767L));
     }
 
+    // A screen larger than the options can hold is used up to their largest values, so that
+    // the next set does not shrink it to a byte's remainder.
+    if (screen_rows > opt_lines.max) screen_rows = opt_lines.max;
+    if (screen_cols > opt_columns.max) screen_cols = opt_columns.max;
     opt_lines.value   = static_cast<unsigned char>(screen_rows);
     opt_columns.value = static_cast<unsigned char>(screen_cols);
     opt_scroll.value  = static_cast<unsigned char>(screen_rows / 2 - 1);
@@ -567,8 +571,9 @@ void cmd_set(Mark, Mark, int, int, char* argument) {
 }
 
 void cmd_if(Mark, Mark, int code, int, char* argument) {
+    // The first value leaves at least one byte of scratch_block for the second.
     char* first = scratch_block;
-    char* rest = eval_operand(argument, first, SCRATCH_SIZE);
+    char* rest = eval_operand(argument, first, SCRATCH_SIZE - 1);
     if (!rest) return;
 
     std::size_t used = std::strlen(first) + 1;

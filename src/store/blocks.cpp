@@ -130,9 +130,7 @@ void block_recount(int entry) {
         e.dirty = 0;
         return;
     }
-    int lines = 0;
-    for (int i = 0; i < BLOCK_SIZE && e.data[i] != '\0'; i++)
-        if (e.data[i] == '\n') lines++;
+    int lines = count_lines(e.data);
     int delta = static_cast<std::int16_t>(lines - (line_index[k] - line_index[k - 1]));
     if (delta != 0) {
         line_count += delta;

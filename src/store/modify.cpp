@@ -85,7 +85,8 @@ void remove_bytes(char* p, int from, int to) {
 }
 
 // The block text past the deletion: from, to canonical, in different blocks or the same.
-void delete_blocks(Mark from, Mark to) {
+// With `keep_apart` the head of from's line and the rest of to's line stay two lines.
+void delete_blocks(Mark from, Mark to, bool keep_apart) {
     std::int32_t fl = mark_line(from), tl = mark_line(to);
     int fo = mark_offset(from), too = mark_offset(to);
     bool to_end = tl > line_count;  // the deletion runs to the end of the text
@@ -126,14 +127,19 @@ void delete_blocks(Mark from, Mark to) {
     // b2); the joined line is moved whole into one block.
     char joined[BLOCK_SIZE];
     int jl = 0;
-    if (fo > 0) {
+    if (keep_apart) {
+        // The head ends its line where it is; b2 keeps the rest of to's line at its start.
+        p1[ls + fo] = '\n';
+        std::memset(p1 + ls + fo + 1, 0, BLOCK_SIZE - ls - fo - 1);
+    } else if (fo > 0) {
         std::memcpy(joined, p1 + ls, fo);
         jl = fo;
         int r = e;
         while (r < used2 && p2[r] != '\n') r++;
         if (r < used2) r++;
         int rest = r - e;
-        if (jl + rest > BLOCK_TEXT) rest = BLOCK_TEXT - jl;  // an over-long line is cut
+        check(jl + rest <= BLOCK_TEXT);  // longer joins are kept apart
+        if (jl + rest > BLOCK_TEXT) rest = BLOCK_TEXT - jl;
         std::memcpy(joined + jl, p2 + e, rest);
         jl += rest;
         if (joined[jl - 1] != '\n') {
@@ -182,13 +188,21 @@ void delete_text(Mark from, Mark to) {
 
     std::int32_t fl = mark_line(from), tl = mark_line(to);
     int fo = mark_offset(from), too = mark_offset(to);
+    // Joining the head of from's line with the rest of to's line must not make a line longer
+    // than a block holds: then the two stay apart, and no text is lost.
+    bool keep_apart = fo > 0 && tl > fl && tl <= line_count && fo + line_length(tl) - too + 1 > BLOCK_TEXT;
     change_count++;
     text_changed = 1;
     // A deletion inside one line that takes its newline changes every line after it.
-    redraw_range(fl, same_line && tl > fl ? LINE_INFINITY : tl, fl);
+    redraw_range(fl, same_line && tl > fl ? LINE_INFINITY : tl, keep_apart ? fl + 1 : fl);
 
     for (Mark& m : marks) {
         if (m <= from) continue;
+        if (keep_apart) {
+            if (m < to) m = to;
+            m = mark_line(m) == tl ? make_mark(fl + 1, mark_offset(m) - too) : m - (tl - fl - 1) * MARK_LINE;
+            continue;
+        }
         if (m < to)
             m = from;
         else if (mark_line(m) == tl)
@@ -201,7 +215,7 @@ void delete_text(Mark from, Mark to) {
         report_label = "deleted";
     }
 
-    delete_blocks(from, to);
+    delete_blocks(from, to, keep_apart);
 
     if (line_count == 0) {
         char* p = block_insert(1);

@@ -44,12 +44,6 @@ struct BlockStore : ::testing::Test {
     test::CapturedOutput messages;
 };
 
-// In a death test's child: messages go to standard error, where the test reads them, and
-// no preserve program can be found, so that nothing leaves the test.
-void messages_to_stderr() {
-    dup2(2, 1);
-    setenv("PATH", "/nonexistent", 1);
-}
 
 TEST_F(BlockStore, BlockZeroIsTheMapItself) {
     open_numbered(2);
@@ -245,7 +239,7 @@ TEST_F(BlockStore, AnInsertWithBlock1014InUseWarnsOfTheComingOverflow) {
 TEST_F(BlockStore, OverflowPreservesTheTextAndEnds) {
     open_numbered(2);
     block_map[1022] = 9;
-    EXPECT_EXIT((messages_to_stderr(), block_insert(2)), ::testing::ExitedWithCode(9),
+    EXPECT_EXIT((test::messages_to_stderr(), block_insert(2)), ::testing::ExitedWithCode(9),
                 "BAD NEWS: edit buffer overflow -- GOOD NEWS: text preserved");
 }
 
@@ -256,7 +250,7 @@ TEST_F(BlockStore, AFailedBlockWriteEndsTheEditor) {
     block_recount(most_recent);
     file_close(temp_fd);
     temp_fd = file_open(temp_name, OPEN_READ, false);  // every write fails
-    EXPECT_EXIT((messages_to_stderr(), block_sync()), ::testing::ExitedWithCode(9), "Trouble writing to tmp file");
+    EXPECT_EXIT((test::messages_to_stderr(), block_sync()), ::testing::ExitedWithCode(9), "Trouble writing to tmp file");
 }
 
 }  // namespace

@@ -173,6 +173,16 @@ TEST_F(Cut, BadNamesAndEmptyBuffers) {
     EXPECT_EQ(store_text(), "abc\n");
 }
 
+TEST_F(Cut, AnUnreadableBufferBlockIsReported) {
+    open_store("abc\n");
+    yank('u', make_mark(1, 0), make_mark(2, 0));
+    cut_buffers[9 + 'u' - 'a'].blocks[0] = 500;  // past the end of the temp file
+    messages.take();
+    put('u', make_mark(1, 0), 0);
+    EXPECT_EQ(messages.take(), "Error reading back from tmp file for pasting!\n");
+    EXPECT_EQ(store_text(), "abc\n");
+}
+
 TEST_F(Cut, DotRepeatWalksTheNumberedBuffersAndReusesTheLastName) {
     open_store(lines(1, 20));
     for (int i = 0; i < 3; i++) cut_lines(0, 1, 1);  // "1" line 3, "2" line 2, "3" line 1

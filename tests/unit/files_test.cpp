@@ -121,7 +121,8 @@ TEST_F(FilesTest, ALargeFileLoadsWholeAndOneOverTheLimitEndsTheEditor) {
     discard_file(1);
 
     write_bytes("huge", make(2100000));
-    EXPECT_EXIT(load_file("huge"), ::testing::ExitedWithCode(9), "");
+    EXPECT_EXIT((test::messages_to_stderr(), load_file("huge")), ::testing::ExitedWithCode(9),
+                "File too big.  Limit is approx 2048 kbytes.");
 }
 
 TEST_F(FilesTest, FilesThatCannotBeEditedGiveAnUnnamedEmptyText) {
@@ -150,7 +151,8 @@ TEST_F(FilesTest, FilesThatCannotBeEditedGiveAnUnnamedEmptyText) {
 
 TEST_F(FilesTest, WithoutATempDirectoryTheEditorEnds) {
     std::snprintf(opt_directory, sizeof opt_directory, "%s/missing", dir.c_str());
-    EXPECT_EXIT(load_file(nullptr), ::testing::ExitedWithCode(9), "");
+    EXPECT_EXIT((test::messages_to_stderr(), load_file(nullptr)), ::testing::ExitedWithCode(9),
+                "Can't create temp file... Does directory \"" + std::string(opt_directory) + "\" exist");
 }
 
 TEST_F(FilesTest, AnUnreadableFileIsNotOpened) {
@@ -224,6 +226,26 @@ TEST_F(FilesTest, WritingElsewhereNeedsForceAndBecomesTheAlternateName) {
     EXPECT_EQ(save_file("other", 0), 1);
 }
 
+TEST_F(FilesTest, AShortWriteIsReportedAndLeavesTheTextModified) {
+    write_bytes("f", "text\n");
+    load_file("f");
+    const struct { const char* why; const char* orig; const char* name; int force; std::uint16_t modified; } cases[] = {
+        {"own name",     "/dev/full", nullptr,     0, FILE_MODIFIED},
+        {"another name", "f",         "/dev/full", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::snprintf(orig_name, sizeof orig_name, "%s", c.orig);
+        file_flags = 0;
+        exit_status = 1;
+        output();
+        EXPECT_EQ(save_file(c.name, c.force), 0);
+        EXPECT_EQ(output(), "Trouble writing to \"/dev/full\"\n");
+        EXPECT_EQ(file_flags & FILE_MODIFIED, c.modified);
+        EXPECT_EQ(exit_status, 1);
+    }
+}
+
 TEST_F(FilesTest, AReadOnlyTextIsWrittenOnlyWithForce) {
     write_bytes("f", "text\n");
     opt_readonly = 1;
@@ -262,6 +284,14 @@ TEST_F(FilesTest, TheNameBlockHoldsTheFullPathUntilTheTextIsAbandoned) {
         write_name_block(c.name);
         EXPECT_EQ(name_block(), c.block) << (c.name ? c.name : "null");
     }
+}
+
+TEST_F(FilesTest, ANameBlockThatCannotBeWrittenEndsTheEditor) {
+    load_file(nullptr);
+    file_close(temp_fd);
+    temp_fd = file_open(temp_name, OPEN_READ, false);  // every write fails
+    EXPECT_EXIT((test::messages_to_stderr(), write_name_block("/abs/name")), ::testing::ExitedWithCode(9),
+                "Error stuffing name \"/abs/name\" into temp file");
 }
 
 TEST_F(FilesTest, DiscardKeepsAModifiedTextUnlessForcedOrAutowritten) {

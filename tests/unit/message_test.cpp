@@ -224,6 +224,34 @@ TEST_F(MessageTest, ModeIndicatorAndRuler) {
     EXPECT_EQ(output().find(" Mark  "), std::string::npos) << "drawn again with nothing changed";
 }
 
+TEST_F(MessageTest, RulerColumnCountsTabsAndControls) {
+    open_store("\tab\x01x\n");
+    opt_ruler = 1;
+    learn_name = 0;
+    struct Case {
+        int offset;
+        int context;
+        const char* ruler;  // from screen_cols - 22
+    };
+    const Case cases[] = {
+        {0, KEY_CTX_VISUAL, "      1,8   "},  // on a tab in command mode: its last cell
+        {0, KEY_CTX_INPUT,  "      1,1   "},  // while typing: its first
+        {1, KEY_CTX_VISUAL, "      1,9   "},
+        {4, KEY_CTX_VISUAL, "      1,13  "},  // ^A takes two columns
+        {END_OF_LINE, KEY_CTX_INPUT, "      1,14  "},  // past the end of the line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        cursor = make_mark(1, c.offset);
+        Row row;
+        show_status(c.context);
+        row.feed(output());
+        EXPECT_EQ(row.text.substr(58, 12), c.ruler);
+    }
+    file_close(temp_fd);
+    file_delete(temp_name);
+}
+
 TEST_F(MessageTest, RulerOffShowsTheRecordingBuffer) {
     learn_name = 'q';
     Row row;

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "store_fixture.h"
 
@@ -198,6 +199,43 @@ TEST_F(Modify, DeletionIntoALaterBlockKeepsLinesWhole) {
         EXPECT_EQ(store_fault(), "");
         EXPECT_EQ(difference(store_text(), model), "");
         EXPECT_EQ(line_count, mark_line(mark_at(model, model.size())) - 1);
+        close_store();
+    }
+}
+
+// A deletion whose join would make a line longer than a block holds keeps the two parts
+// as lines of their own: no byte of the text that is left may be lost.
+TEST_F(Modify, AJoinTooLongForABlockKeepsBothPartsAsLines) {
+    const std::string a(2000, 'a'), b(2000, 'b');
+    const struct {
+        const char* name;
+        std::vector<std::string> blocks;
+        Mark from, to;
+        std::string text;
+    } cases[] = {
+        {"inside both lines", {a + "\n", b + "\n", "c\n"}, make_mark(1, 1999), make_mark(2, 1),
+         a.substr(0, 1999) + "\n" + b.substr(1) + "\nc\n"},
+        {"only the newline", {a + "\n", b + "\n", "c\n"}, make_mark(1, 2000), make_mark(2, 0),
+         a + "\n" + b + "\nc\n"},
+        {"over a middle block", {a + "\n", "x\n", b + "\n", "c\n"}, make_mark(1, 1000), make_mark(3, 0),
+         a.substr(0, 1000) + "\n" + b + "\nc\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_store_blocks(c.blocks);
+        Mark on_b = make_mark(mark_line(c.to), 1500);
+        marks[0] = on_b;                      // in b's line after the deletion
+        marks[1] = c.from + 1;                // inside the deleted text
+        marks[2] = make_mark(line_count, 0);  // on "c"
+        edit_delete(c.from, c.to);
+        EXPECT_EQ(store_fault(), "");
+        EXPECT_EQ(store_text().size(), c.text.size());
+        EXPECT_TRUE(store_text() == c.text);
+        EXPECT_EQ(line_count, std::count(c.text.begin(), c.text.end(), '\n'));
+        // The marks stay on their characters: b's line is now line 2.
+        EXPECT_EQ(marks[0], make_mark(2, 1500 - mark_offset(c.to)));
+        EXPECT_EQ(marks[1], make_mark(2, 0));
+        EXPECT_EQ(marks[2], make_mark(3, 0));
         close_store();
     }
 }

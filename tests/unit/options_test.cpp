@@ -221,6 +221,8 @@ TEST_F(OptionsTest, StartupDefaultsComeFromTheEnvironment) {
          [] { return screen_rows == 40 && screen_cols == 100 && opt_lines.value == 40 && opt_columns.value == 100 &&
                      opt_scroll.value == 19 && opt_window.max == 40 && opt_nearscroll.value == 40; }},
         {{{"LINES", "4"}, {"COLUMNS", "30"}}, [] { return screen_rows == 25 && screen_cols == 80 && opt_scroll.value == 11; }},
+        {{{"LINES", "300"}, {"COLUMNS", "300"}},
+         [] { return screen_rows == 96 && screen_cols == 255 && opt_lines.value == 96 && opt_columns.value == 255; }},
         {{{"TERM", "pcbios"}}, [] { return opt_pcbios == 1 && std::string(opt_term) == "pcbios" && opt_flash == 0 &&
                                            !(find_option("flash")->flags & OPT_CAN_SET); }},
         {{{"TERM", "ansi"}}, [] { return opt_pcbios == 0 && std::string(opt_term) == "ansi"; }},
@@ -279,6 +281,8 @@ TEST_F(OptionsTest, ConditionsCompareOptionsVariablesCapabilitiesAndTheFileName)
         {":up:=\"\x1b[A\"", none, 1},
         {":am:",           none, 1},
         {":xn:",           none, 0},
+        // A first value that fills the scratch space still leaves room for the second.
+        {"$MORAK_LONG=1",  [] { setenv("MORAK_LONG", std::string(3000, 'x').c_str(), 1); }, 0},
     };
     for (const ConditionCase& c : cases) {
         SCOPED_TRACE(c.condition);

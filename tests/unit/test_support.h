@@ -82,6 +82,13 @@ private:
     std::string log_;
 };
 
+// For the child of a death test: the editor's messages go to standard error, where the
+// test reads them, and no preserve program can be found, so that nothing leaves the test.
+inline void messages_to_stderr() {
+    dup2(2, 1);
+    setenv("PATH", "/nonexistent", 1);
+}
+
 // Runs the recover program with arguments in the current directory; its exit status, with
 // what it printed in out.
 inline int run_mrkrec(const std::string& arguments, std::string* out = nullptr) {

@@ -54,13 +54,8 @@ TEST_F(Undo, AFailedHeaderWriteEndsTheEditor) {
     opt_sync = 0;  // reopening the temp file would make it writable again
     file_close(temp_fd);
     temp_fd = file_open(temp_name, OPEN_READ, false);  // every write fails
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            setenv("PATH", "/nonexistent", 1);  // no preserve program leaves the test
-            begin_change(0);
-        },
-        ::testing::ExitedWithCode(9), "Trouble writing header to tmp file");
+    EXPECT_EXIT((test::messages_to_stderr(), begin_change(0)), ::testing::ExitedWithCode(9),
+                "Trouble writing header to tmp file");
 }
 
 TEST_F(Undo, UndoAndUndoOfUndoRestoreTextMarksAndLineCount) {
