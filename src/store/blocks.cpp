@@ -59,6 +59,15 @@ void clear_bit(unsigned block) {
     if (block < FREE_MAP_BITS) free_map[block / 8] &= static_cast<unsigned char>(~(1u << (block % 8)));
 }
 
+// Newlines in a block's text (up to its first NUL); memchr steps from line to line.
+int count_lines(const char* data) {
+    const char* end = data + strnlen(data, BLOCK_SIZE);
+    int lines = 0;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; p++)
+        lines++;
+    return lines;
+}
+
 }  // namespace
 
 void block_reset() {
@@ -181,7 +190,13 @@ void block_sync() {
 }
 
 std::int32_t block_alloc() {
-    for (int i = 0; i < FREE_MAP_BITS / 8; i++) {
+    int i = 0;
+    // Skip eight clear bytes at a time: a long change uses the whole map up.
+    for (std::uint64_t word; i < FREE_MAP_BITS / 8; i += 8) {
+        std::memcpy(&word, free_map + i, sizeof word);
+        if (word != 0) break;
+    }
+    for (; i < FREE_MAP_BITS / 8; i++) {
         if (free_map[i] == 0) continue;
         int bit = 0;
         while (!(free_map[i] & (1u << bit))) bit++;
