@@ -83,17 +83,19 @@ int real_end(const CutBuffer& buffer, const char* block) {
 // Byte offset of `m` inside logical block b.
 int offset_in_block(int b, Mark m) {
     const char* p = block_get(b);
-    std::int32_t skip = mark_line(m) - line_index[b - 1] - 1;
-    int i = 0;
-    while (skip > 0 && i < BLOCK_SIZE && p[i] != '\0')
-        if (p[i++] == '\n') skip--;
-    return i + mark_offset(m);
+    const char* end = p + strnlen(p, BLOCK_SIZE);
+    const char* q = p;
+    for (std::int32_t skip = mark_line(m) - line_index[b - 1] - 1; skip > 0 && q < end; skip--) {
+        const char* nl = static_cast<const char*>(std::memchr(q, '\n', end - q));
+        q = nl == nullptr ? end : nl + 1;
+    }
+    return static_cast<int>(q - p) + mark_offset(m);
 }
 
+// The first block at or after `from` whose last line is at or after `line`.
 int block_of(std::int32_t line, int from) {
-    int b = from;
-    while (b < MAX_BLOCKS - 1 && line_index[b] < line) b++;
-    return b;
+    int b = block_of_line(line);
+    return b < from ? from : b;
 }
 
 }  // namespace
@@ -294,6 +296,7 @@ void learn_key(int key) {
                 show_message("Trouble writing to tmp file");
                 preserve_and_exit(0);
             }
+            temp_written = true;
             buffer->blocks.assign(1, static_cast<std::uint16_t>(offset / BLOCK_SIZE));
             buffer->nblocks = 1;
             buffer->start = 0;

@@ -43,30 +43,6 @@ const char* arg_name(int index) {
     return name;
 }
 
-// The last byte of a file is the Ctrl-Z that ends text-mode data.
-bool ends_in_control_z(const char* name) {
-    int fd = file_open(name, OPEN_READ, false);
-    if (fd < 0) return false;
-    char last = 0;
-    bool found = file_seek(fd, -1, 2) >= 0 && file_read(fd, &last, 1) == 1 && last == '\x1A';
-    file_close(fd);
-    return found;
-}
-
-// Opens name to add lines at its end. A closing Ctrl-Z is written over, since reading in
-// text mode would stop there and never reach the appended lines.
-int open_for_append(const char* name, bool text) {
-    if (!text || !file_exists(name)) return file_open(name, OPEN_APPEND, text);
-    bool over_control_z = ends_in_control_z(name);
-    int fd = file_open(name, OPEN_READWRITE, true);
-    if (fd < 0) return -1;
-    if (file_seek(fd, over_control_z ? -1 : 0, 2) < 0) {
-        file_close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 }  // namespace
 
 long write_range(Mark from, Mark to, const char* name, int bang, int remember_name,

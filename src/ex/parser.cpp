@@ -176,6 +176,12 @@ void ex_loop() {
         char line[EX_LINE_SIZE];
         int length = read_ex_line(opt_prompt ? ':' : 0, line, sizeof line);
         if (length < 0) return;
+        // Part of the line was refused: a shortened command (a cut "g/re/d") must not run.
+        if (ex_line_overflow) {
+            out_char('\n');
+            show_message("Line too long");
+            continue;
+        }
         if (length == 0) {
             std::snprintf(line, sizeof line, ".+1");
             out_char('\r');

@@ -24,6 +24,7 @@ namespace morak {
 char          message_text[MESSAGE_SIZE];  // the latest formatted message
 unsigned char message_pending;             // message_text waits for the next key read
 unsigned char ex_output_started;           // a LF of output has moved the screen up
+unsigned char ex_line_overflow;            // read_ex_line refused bytes of its last line
 StatusMemory  status_memory;               // what the mode indicator was drawn for
 
 namespace {
@@ -182,6 +183,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
     bool quoted = false;
     bool dropping_marks = false;
     int erased = 0;  // the byte the last erase removed, for digraphs; 0 none
+    ex_line_overflow = 0;
 
     move_to_bottom();
     if (prompt) {
@@ -221,12 +223,19 @@ int read_ex_line(int prompt, char* buffer, int size) {
         key &= 0xFF;
         bool literal = quoted && key != LF;
 
+        // Once bytes were refused, ESC and ^D are refused too: in the rest of a script line
+        // that was too long they must not end the line early and let its tail run.
+        if (!literal && ex_line_overflow && (key == ESC || key == CTRL_D)) {
+            ring_bell();
+            continue;
+        }
         if (!literal) {
             switch (key) {
                 case CTRL_D:
                     return -1;
                 case BS: {
                     if (n == 0) return -1;
+                    ex_line_overflow = 0;  // the line is being edited: what is shown runs
                     bool second = byte_kind(buffer, n - 1) == 2;
                     erase_last(true);
                     if (second) {
@@ -254,6 +263,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
                     continue;
                 }
                 case CTRL_U:
+                    ex_line_overflow = 0;
                     while (n > 0) erase_last(false);
                     clear_eol();
                     column = prompt_width;
@@ -265,6 +275,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
                     continue;
                 case CTRL_W:
                     if (n == 0) return -1;
+                    ex_line_overflow = 0;
                     while (n > 0 && is_space_or_tab(buffer[n - 1])) erase_last(true);
                     while (n > 0 && !is_space_or_tab(buffer[n - 1])) erase_last(true);
                     clear_eol();
@@ -276,14 +287,19 @@ int read_ex_line(int prompt, char* buffer, int size) {
             out_char(' ');
             out_char(BS);
         }
+        // A two-byte character is taken or refused whole, so that the second half of a
+        // refused one is never run as an editing key. A line end is never a second half:
+        // the lead byte stays as typed and the line ends there.
+        bool pair = (key & 0x80) && !composed;
+        int second = pair ? (quoted ? get_key(0) : get_key(KEY_CTX_EXLINE)) & 0xFF : 0;
+        bool ends_line = pair && (second == LF || second == CR);
+        int room = size - 1 - n;
         // A refused byte still uses up a ^V: otherwise a full line would take every later
         // key literally and even RETURN could not end it.
-        if (n >= size - 1) {
+        if (room < (pair && !ends_line ? 2 : 1)) {
             ring_bell();
-            quoted = dropping_marks = false;
-            continue;
-        }
-        if (key == TAB && !quoted) {
+            ex_line_overflow = 1;
+        } else if (key == TAB && !quoted) {
             int tabstop = opt_tabstop.value ? opt_tabstop.value : 8;
             int w = tabstop - column % tabstop;
             for (int i = 0; i < w; i++) out_char(' ');
@@ -296,24 +312,25 @@ int read_ex_line(int prompt, char* buffer, int size) {
             buffer[n] = char(key);
             widths[n++] = 2;
             column += 2;
-        } else if ((key & 0x80) && !composed) {
-            int second = (quoted ? get_key(0) : get_key(KEY_CTX_EXLINE)) & 0xFF;
-            if (n + 2 > size - 1) {
-                ring_bell();
-            } else {
-                out_char(key);
-                out_char(second);
-                buffer[n] = char(key);
-                widths[n++] = 1;
-                buffer[n] = char(second);
-                widths[n++] = 1;
-                column += 2;
-            }
+        } else if (pair && !ends_line) {
+            out_char(key);
+            out_char(second);
+            buffer[n] = char(key);
+            widths[n++] = 1;
+            buffer[n] = char(second);
+            widths[n++] = 1;
+            column += 2;
         } else {
             out_char(key);
             buffer[n] = char(key);
             widths[n++] = 1;
             column += 1;
+        }
+        if (ends_line) {
+            clear_eol();
+            flush_output();
+            buffer[n] = 0;
+            return n;
         }
         quoted = false;
         dropping_marks = false;

@@ -20,6 +20,9 @@ extern char          message_text[MESSAGE_SIZE];  // the latest formatted messag
 extern unsigned char message_pending;             // message_text waits to be drawn (visual mode)
 extern unsigned char ex_output_started;           // a LF of output has moved the screen up
 extern StatusMemory  status_memory;               // what the mode indicator shows now
+// Set by read_ex_line when bytes of the line it returned were refused because the buffer was
+// full and not erased afterwards: the line is not what was typed and must not be run.
+extern unsigned char ex_line_overflow;
 
 // printf-like. Visual mode: remembered until the next key read (an older pending message is
 // shown first with "[More...]"); any other mode: written at once as one line of output.
@@ -37,7 +40,8 @@ void ring_bell();
 void show_status(int context);
 // Edit one line on the bottom row after the prompt character (0: none). Returns the number
 // of bytes stored in buffer (NUL-terminated), 0 for an empty line, -1 when cancelled
-// (^D, or BS or ^W on an empty line).
+// (^D, or BS or ^W on an empty line). A line that overflowed the buffer is read up to its
+// line end (LF or CR) and reported in ex_line_overflow.
 int  read_ex_line(int prompt, char* buffer, int size);
 
 }  // namespace morak

@@ -2,6 +2,7 @@
 // allocation of file blocks, which are never rewritten in place.
 #include "store/blocks.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cut/cut.h"
@@ -24,11 +25,13 @@ int           second_recent;                // entry returned before it
 int           next_victim;                  // cyclic cursor for eviction
 unsigned char free_map[FREE_MAP_BITS / 8];  // bit set = that file block may be reused
 int           temp_fd = -1;                 // the open temp file; -1 = none
+bool          temp_written = true;          // written to since the last commit
 
 namespace {
 
 std::uint32_t warned_change_count = 0xFFFFFFFFu;  // change_count at the last overflow warning
 int           removed_block;                      // logical block the last recount removed; 0 none
+int           committed_fd = -1;                  // temp_fd after the last commit
 
 void touch(int entry) {
     second_recent = most_recent;
@@ -57,15 +60,6 @@ bool read_block(long offset, char* data) {
 
 void clear_bit(unsigned block) {
     if (block < FREE_MAP_BITS) free_map[block / 8] &= static_cast<unsigned char>(~(1u << (block % 8)));
-}
-
-// Newlines in a block's text (up to its first NUL); memchr steps from line to line.
-int count_lines(const char* data) {
-    const char* end = data + strnlen(data, BLOCK_SIZE);
-    int lines = 0;
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; p++)
-        lines++;
-    return lines;
 }
 
 }  // namespace
@@ -126,6 +120,7 @@ void block_flush(int entry) {
         show_message("Trouble writing to tmp file");
         preserve_and_exit(0);
     }
+    temp_written = true;
     e.dirty = 0;
     block_map[e.logical] = static_cast<std::uint16_t>(offset / BLOCK_SIZE);
 }
@@ -186,7 +181,13 @@ char* block_insert(int logical) {
 
 void block_sync() {
     for (int i = 0; i < CACHE_BLOCKS; i++) block_flush(i);
-    if (opt_sync) reopen_temp();
+    // Committing again what is already committed is a waste of two system calls; a temp file
+    // other than the one last committed counts as written.
+    if (opt_sync && (temp_written || temp_fd != committed_fd)) {
+        reopen_temp();
+        temp_written = false;
+        committed_fd = temp_fd;
+    }
 }
 
 std::int32_t block_alloc() {
@@ -228,6 +229,25 @@ void garbage() {
         return;
     }
     for (int i = 0; i < held; i++) clear_bit(old_header[i]);
+}
+
+// memchr steps from line to line.
+int count_lines(const char* data) {
+    const char* end = data + strnlen(data, BLOCK_SIZE);
+    int lines = 0;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; p++)
+        lines++;
+    return lines;
+}
+
+// line_index never decreases, so both searches are binary.
+int block_of_line(std::int32_t line) {
+    return static_cast<int>(std::lower_bound(line_index + 1, line_index + MAX_BLOCKS - 1, line) - line_index);
+}
+
+int last_block() {
+    int past = static_cast<int>(std::lower_bound(line_index + 2, line_index + MAX_BLOCKS - 1, LINE_INFINITY) - line_index);
+    return past - 1;
 }
 
 int block_entry(const char* block) {

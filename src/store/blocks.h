@@ -29,6 +29,7 @@ extern int           second_recent;               // entry returned before it
 extern int           next_victim;                 // cyclic cursor for eviction
 extern unsigned char free_map[FREE_MAP_BITS / 8]; // bit set = that file block may be reused
 extern int           temp_fd;                     // the open temp file (untranslated); -1 = none
+extern bool          temp_written;                // written to since block_sync last committed it
 
 // Forget every cached block and zero the block map.
 void  block_reset();
@@ -51,5 +52,11 @@ void  garbage();
 
 // The cache entry whose data `block` points into, or -1.
 int   block_entry(const char* block);
+// Newlines in a block's text, up to its first NUL.
+int   count_lines(const char* data);
+// The first logical block whose last line is at or after `line` (MAX_BLOCKS - 1 if none).
+int   block_of_line(std::int32_t line);
+// The last logical block in use (1 if none).
+int   last_block();
 
 }  // namespace morak

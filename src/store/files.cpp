@@ -257,6 +257,8 @@ int load_file(const char* name) {
         }
     }
 
+    // With the readonly option even a new file is not written without "!".
+    if (opt_readonly) file_flags |= FILE_READONLY;
     create_temp_file();
     write_headers();
     garbage();
@@ -314,6 +316,34 @@ int load_file(const char* name) {
     return 0;
 }
 
+// The last byte of a file is the Ctrl-Z that ends text-mode data.
+namespace {
+
+bool ends_in_control_z(const char* name) {
+    int fd = file_open(name, OPEN_READ, false);
+    if (fd < 0) return false;
+    char last = 0;
+    bool found = file_seek(fd, -1, 2) >= 0 && file_read(fd, &last, 1) == 1 && last == '\x1A';
+    file_close(fd);
+    return found;
+}
+
+}  // namespace
+
+// Opens name to add lines at its end. A closing Ctrl-Z is written over, since reading in
+// text mode would stop there and never reach the appended lines.
+int open_for_append(const char* name, bool text) {
+    if (!text || !file_exists(name)) return file_open(name, OPEN_APPEND, text);
+    bool over_control_z = ends_in_control_z(name);
+    int fd = file_open(name, OPEN_READWRITE, true);
+    if (fd < 0) return -1;
+    if (file_seek(fd, over_control_z ? -1 : 0, 2) < 0) {
+        file_close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 int save_file(const char* name, int force) {
     if (!name || !*name) name = orig_name;
     if (!*name) {
@@ -334,7 +364,7 @@ int save_file(const char* name, int force) {
 
     int fd = -1;
     if (append) {
-        if (file_exists(name)) fd = file_open(name, OPEN_APPEND, true);
+        if (file_exists(name)) fd = open_for_append(name, true);
     } else {
         if (!own_name && file_exists(name) && !force && !opt_writeany) {
             show_message("File already exists - Use :w! to overwrite");

@@ -32,6 +32,9 @@ extern std::uint16_t temp_number;                  // temp files tried so far; p
 // The previous text must have been abandoned.
 int  load_file(const char* name);
 // Write the whole text to `name` (null or empty: orig_name; ">>name" appends); 1 if written.
+// Opens name to add lines at its end (creating it when missing); in text mode a closing
+// Ctrl-Z is written over, so the added lines stay readable. -1 on failure.
+int  open_for_append(const char* name, bool text);
 int  save_file(const char* name, int force);
 // Abandon the text unless it is modified (force overrides); 1 if abandoned or none.
 int  discard_file(int force);

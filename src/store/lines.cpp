@@ -22,7 +22,7 @@ namespace {
 // Where the line after the last one fetched starts, while no change or cache miss intervenes.
 std::int32_t  next_line;             // that line's number; 0 = memory not usable
 const char*   next_start;            // its first byte inside its cache block
-const char*   next_end;              // the end of that cache block
+const char*   next_end;              // the end of that cache block's text
 std::uint32_t next_change_count;     // change_count when it was remembered
 std::int32_t  next_block_last;       // last line of that cache block
 
@@ -59,18 +59,18 @@ char* fetch_line(std::int32_t n) {
         p = next_start;
         block_end = next_end;
     } else {
-        int b = 1;
-        while (b < MAX_BLOCKS - 1 && line_index[b] < n) b++;
+        int b = block_of_line(n);
         next_block_last = line_index[b];
         p = block_get(b);
-        block_end = p + BLOCK_SIZE;
+        block_end = p + strnlen(p, BLOCK_SIZE);  // the block's text ends at its first NUL
         for (std::int32_t skip = n - line_index[b - 1] - 1; skip > 0 && p < block_end; skip--) {
-            while (p < block_end && *p != '\n' && *p != '\0') p++;
-            if (p < block_end && *p == '\n') p++;
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', block_end - p));
+            p = nl == nullptr ? block_end : nl + 1;
         }
     }
-    int len = 0;
-    while (p + len < block_end && p[len] != '\n' && p[len] != '\0' && len < 2047) len++;
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', block_end - p));
+    int len = static_cast<int>((nl == nullptr ? block_end : nl) - p);
+    if (len > 2047) len = 2047;
     std::memcpy(line_buffer, p, len);
     line_buffer[len] = '\0';
     if (n < next_block_last && p + len < block_end && p[len] == '\n') {

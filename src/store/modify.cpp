@@ -25,31 +25,19 @@ constexpr int BLOCK_TEXT = BLOCK_SIZE - 1;  // most text bytes a block holds
 constexpr int MERGE_LINES = 32;             // a following block with fewer lines may be merged
 
 // The first logical block whose last line is at or after `line`.
-int block_of(std::int32_t line) {
-    int b = 1;
-    while (b < MAX_BLOCKS - 1 && line_index[b] < line) b++;
-    return b;
-}
+int block_of(std::int32_t line) { return block_of_line(line); }
 
-// The last logical block in use.
-int last_block() {
-    int b = 1;
-    while (b < MAX_BLOCKS - 1 && line_index[b + 1] != LINE_INFINITY) b++;
-    return b;
-}
+int text_length(const char* p) { return static_cast<int>(strnlen(p, BLOCK_SIZE)); }
 
-// Byte offset in a block after skipping `skip` lines from its start.
+// Byte offset in a block after skipping `skip` lines from its start (at most its text).
 int skip_lines(const char* p, std::int32_t skip) {
-    int i = 0;
-    while (skip > 0 && i < BLOCK_SIZE && p[i] != '\0')
-        if (p[i++] == '\n') skip--;
-    return i;
-}
-
-int text_length(const char* p) {
-    int i = 0;
-    while (i < BLOCK_SIZE && p[i] != '\0') i++;
-    return i;
+    const char* end = p + text_length(p);
+    const char* q = p;
+    for (; skip > 0 && q < end; skip--) {
+        const char* nl = static_cast<const char*>(std::memchr(q, '\n', end - q));
+        q = nl == nullptr ? end : nl + 1;
+    }
+    return static_cast<int>(q - p);
 }
 
 int line_length(std::int32_t line) { return static_cast<int>(std::strlen(fetch_line(line))); }
@@ -174,6 +162,27 @@ void delete_blocks(Mark from, Mark to, bool keep_apart) {
     block_recount(e2);
 }
 
+// The end of an insertion: block b (cache entry `entry`) holds `out` bytes of text. A small
+// following block is merged into it, then it is NUL-filled and recounted.
+void add_merge(int b, int entry, std::size_t out) {
+    char* p = block_cache[entry].data;
+    if (line_index[b] < line_count && line_index[b + 1] - line_index[b] < MERGE_LINES) {
+        char* next = block_get(b + 1);
+        int next_entry = most_recent;
+        std::size_t next_used = strnlen(next, BLOCK_SIZE);
+        if (next_used + out < BLOCK_TEXT) {
+            std::memcpy(p + out, next, next_used);
+            out += next_used;
+            std::memset(p + out, 0, BLOCK_SIZE - out);
+            block_recount(entry);
+            std::memset(next, 0, BLOCK_SIZE);
+            block_recount(next_entry);
+        }
+    }
+    std::memset(p + out, 0, BLOCK_SIZE - out);
+    block_recount(entry);
+}
+
 }  // namespace
 
 void delete_text(Mark from, Mark to) {
@@ -269,9 +278,20 @@ void add_text(Mark at, const char* text) {
     if (line_index[b] == LINE_INFINITY) b = last_block();
     char* p = block_get(b);
     int entry = most_recent;
+    int used = text_length(p);
+    int src = appending ? used : skip_lines(p, l - line_index[b - 1] - 1) + offset;
+    int length = static_cast<int>(std::strlen(text));
+    int newline = appending && tail > 0 ? 1 : 0;  // an unfinished last line gets its newline
+    if (used + length + newline <= BLOCK_TEXT) {
+        // It all fits in the block: the usual case, done in place without a copy.
+        std::memmove(p + src + length + newline, p + src, used - src);
+        std::memcpy(p + src, text, length);
+        if (newline) p[src + length] = '\n';
+        add_merge(b, entry, used + length + newline);
+        return;
+    }
     char copy[BLOCK_SIZE];
     std::memcpy(copy, p, BLOCK_SIZE);
-    int src = appending ? text_length(copy) : skip_lines(copy, l - line_index[b - 1] - 1) + offset;
     int out = src;
 
     // When the block is full, its unfinished last line moves on to a new block after it.
@@ -300,22 +320,7 @@ void add_text(Mark at, const char* text) {
     // Appended after the last line, an unfinished line still gets its newline.
     if (appending && tail > 0) put('\n');
     for (int i = src; i < BLOCK_SIZE && copy[i] != '\0'; i++) put(copy[i]);
-
-    if (line_index[b] < line_count && line_index[b + 1] - line_index[b] < MERGE_LINES) {
-        char* next = block_get(b + 1);
-        int next_entry = most_recent;
-        int next_used = text_length(next);
-        if (next_used + out < BLOCK_TEXT) {
-            std::memcpy(p + out, next, next_used);
-            out += next_used;
-            std::memset(p + out, 0, BLOCK_SIZE - out);
-            block_recount(entry);
-            std::memset(next, 0, BLOCK_SIZE);
-            block_recount(next_entry);
-        }
-    }
-    std::memset(p + out, 0, BLOCK_SIZE - out);
-    block_recount(entry);
+    add_merge(b, entry, out);
 }
 
 void change_text(Mark from, Mark to, const char* text) {

@@ -31,6 +31,7 @@ void begin_change(int for_undo) {
             show_message("Trouble writing header to tmp file");
             preserve_and_exit(0);
         }
+        temp_written = true;
     }
     if (for_undo == 0) {
         std::memcpy(undo_line_index, line_index, sizeof line_index);

@@ -39,8 +39,8 @@ const char* word_at_cursor(Mark m) {
 
 void visual_loop() {
     // Until the full-screen loop exists, a visual start continues as a line editor.
-    show_message("Visual mode is not available; continuing in ex mode");
     edit_mode = EX_MODE;
+    show_message("Visual mode is not available; continuing in ex mode");
 }
 
 }  // namespace morak

@@ -266,6 +266,17 @@ TEST_F(Cut, LearnedKeysBecomeABuffer) {
     EXPECT_EQ(learn_length, 0);
 }
 
+TEST_F(Cut, LearnedKeysThatCannotBeWrittenEndTheEditor) {
+    open_store("abc\n");
+    learn_name = 'k';
+    for (const char* key = "dwxq"; *key; key++) learn_key(*key);
+    learn_name = 0;
+    file_close(temp_fd);
+    temp_fd = file_open(temp_name, OPEN_READ, false);  // every write fails
+    EXPECT_EXIT((test::messages_to_stderr(), learn_key('j')), ::testing::ExitedWithCode(9),
+                "Trouble writing to tmp file");
+}
+
 TEST_F(Cut, AFullLearnBufferKeepsEveryKey) {
     open_store("abc\n");
     learn_name = 'm';

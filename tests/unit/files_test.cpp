@@ -189,6 +189,15 @@ TEST_F(FilesTest, WritingProducesTextModeBytesAndClearsTheExitStatusBit) {
     }
     EXPECT_EQ(exit_status, 0);
     EXPECT_EQ(file_flags & (FILE_MODIFIED | FILE_NOT_EDITED), 0);
+
+    // Appending under its own name counts as writing the file too.
+    exit_status = 1;
+    file_flags |= FILE_MODIFIED;
+    EXPECT_EQ(save_file(">>f", 0), 1);
+    EXPECT_EQ(read_bytes("f"), "one\r\ntwo\x80\r\none\r\ntwo\x80\r\n");
+    EXPECT_EQ(exit_status, 0);
+    EXPECT_EQ(file_flags & FILE_MODIFIED, 0);
+    EXPECT_STREQ(prev_orig_name, "");
 }
 
 TEST_F(FilesTest, WritingElsewhereNeedsForceAndBecomesTheAlternateName) {
@@ -226,6 +235,20 @@ TEST_F(FilesTest, WritingElsewhereNeedsForceAndBecomesTheAlternateName) {
     EXPECT_EQ(save_file("other", 0), 1);
 }
 
+TEST_F(FilesTest, AppendingWritesOverTheClosingControlZ) {
+    write_bytes("f", "text\n");
+    load_file("f");
+    opt_controlz = 1;
+    EXPECT_EQ(save_file(">>other", 0), 0);   // a missing file is not created by ">>"
+    write_bytes("other", "old\r\n\x1a");
+    EXPECT_EQ(save_file(">>other", 0), 1);
+    EXPECT_EQ(save_file(">>other", 0), 1);
+    EXPECT_EQ(read_bytes("other"), "old\r\ntext\r\ntext\r\n\x1a");
+    ASSERT_EQ(discard_file(1), 1);
+    load_file("other");
+    EXPECT_EQ(line_count, 3);
+}
+
 TEST_F(FilesTest, AShortWriteIsReportedAndLeavesTheTextModified) {
     write_bytes("f", "text\n");
     load_file("f");
@@ -258,6 +281,14 @@ TEST_F(FilesTest, AReadOnlyTextIsWrittenOnlyWithForce) {
     EXPECT_EQ(read_bytes("f"), "text\n");
     EXPECT_EQ(save_file(nullptr, 1), 1);
     EXPECT_EQ(read_bytes("f"), "text\r\n\x1a");
+
+    // The option guards a file that does not exist yet just the same.
+    discard_file(1);
+    load_file("new");
+    output();
+    EXPECT_EQ(save_file(nullptr, 0), 0);
+    EXPECT_EQ(output(), "\"new\" [READONLY] -- NOT WRITTEN\n");
+    EXPECT_FALSE(file_exists("new"));
 }
 
 TEST_F(FilesTest, TheNameBlockHoldsTheFullPathUntilTheTextIsAbandoned) {

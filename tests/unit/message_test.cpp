@@ -315,6 +315,47 @@ TEST_F(MessageTest, ReadExLineEditing) {
     }
 }
 
+// A line end after a lead byte ends the line; a line with refused bytes is reported as
+// overflowed and read up to its line end, unless an erase made the shown line the one to run.
+TEST_F(MessageTest, ReadExLineEndsAndOverflow) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        int size;
+        int result;
+        std::string stored;
+        int overflow;
+        std::string left;  // keys not read
+    };
+    const Case cases[] = {
+        {"lead byte before LF", "ab\xb0\nx\r", 150, 3, "ab\xb0", 0, "x\r"},
+        {"lead byte before CR", "\xb0\r2d\r", 150, 1, "\xb0", 0, "2d\r"},
+        {"full line before LF", "abc\xb0\nx", 4, 3, "abc", 1, "x"},
+        {"just fits", "abc\r", 4, 3, "abc", 0, ""},
+        {"one byte too many", "abcd\rx", 4, 3, "abc", 1, "x"},
+        {"no room for a pair", "ab\xb0\xa1\r", 4, 2, "ab", 1, ""},
+        // The second half of a refused pair is not an erase.
+        {"pair refused whole", "abc\xb0\b\r", 4, 3, "abc", 1, ""},
+        // ESC and ^D in the rest of a long line neither end nor cancel it.
+        {"escape after overflow", "abcd\033e\rx", 4, 3, "abc", 1, "x"},
+        {"^D after overflow", "abcd\x04" "e\nx", 4, 3, "abc", 1, "x"},
+        {"erase after overflow", "abcd\bz\r", 4, 3, "abz", 0, ""},
+        {"kill after overflow", "abcd\x15z\r", 4, 1, "z", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = c.keys;
+        script_pos = 0;
+        read_pos = fill_pos = expand_mark = 0;
+        char buffer[150];
+        EXPECT_EQ(read_ex_line(':', buffer, c.size), c.result);
+        EXPECT_EQ(std::string(buffer), c.stored);
+        EXPECT_EQ(ex_line_overflow, c.overflow);
+        EXPECT_EQ(script.substr(script_pos), c.left);
+        output();
+    }
+}
+
 TEST_F(MessageTest, ReadExLineDigraphAfterAnErase) {
     load_builtin_digraphs();
     opt_digraph = 1;
