@@ -83,6 +83,9 @@ int real_end(const CutBuffer& buffer, const char* block) {
 // Byte offset of `m` inside logical block b.
 int offset_in_block(int b, Mark m) {
     const char* p = block_get(b);
+    // fetch_line has often just been at that line (a global command, for one).
+    const char* known = cached_line_start(mark_line(m));
+    if (known != nullptr && block_entry(known) == most_recent) return static_cast<int>(known - p) + mark_offset(m);
     const char* end = p + strnlen(p, BLOCK_SIZE);
     const char* q = p;
     for (std::int32_t skip = mark_line(m) - line_index[b - 1] - 1; skip > 0 && q < end; skip--) {

@@ -104,6 +104,11 @@ void cmd_append(Mark from, Mark to, int code, int bang, char* argument) {
         if (length < 0) break;
         out_char('\n');
         if (std::strcmp(scratch_block, ".") == 0) break;
+        // A line longer than a line of the text can be is refused whole, not cut.
+        if (ex_line_overflow) {
+            show_message("Line too long");
+            continue;
+        }
         std::size_t used = std::strlen(scratch_block);
         scratch_block[used] = '\n';
         scratch_block[used + 1] = '\0';

@@ -12,6 +12,7 @@
 #include "screen/message.h"
 #include "store/files.h"
 #include "store/preserve.h"
+#include "store/undo.h"
 
 namespace morak {
 
@@ -26,12 +27,16 @@ int           next_victim;                  // cyclic cursor for eviction
 unsigned char free_map[FREE_MAP_BITS / 8];  // bit set = that file block may be reused
 int           temp_fd = -1;                 // the open temp file; -1 = none
 bool          temp_written = true;          // written to since the last commit
+bool          header_committed;             // the open change's header has been committed
 
 namespace {
 
 std::uint32_t warned_change_count = 0xFFFFFFFFu;  // change_count at the last overflow warning
 int           removed_block;                      // logical block the last recount removed; 0 none
 int           committed_fd = -1;                  // temp_fd after the last commit
+constexpr int REUSE_AFTER = 256;                  // blocks written before garbage() runs again
+int           allocated_since_garbage;            // blocks block_alloc() gave out since garbage()
+bool          garbage_read_ok;                    // the last garbage() could read the old header
 
 void touch(int entry) {
     second_recent = most_recent;
@@ -70,6 +75,7 @@ void block_reset() {
         e.dirty = 0;
     }
     std::memset(block_map, 0, sizeof block_map);
+    change_count++;  // every memory of a cached block is stale now
 }
 
 char* block_get(int logical) {
@@ -183,14 +189,20 @@ void block_sync() {
     for (int i = 0; i < CACHE_BLOCKS; i++) block_flush(i);
     // Committing again what is already committed is a waste of two system calls; a temp file
     // other than the one last committed counts as written.
-    if (opt_sync && (temp_written || temp_fd != committed_fd)) {
-        reopen_temp();
-        temp_written = false;
-        committed_fd = temp_fd;
-    }
+    if (!opt_sync || (!temp_written && temp_fd == committed_fd)) return;
+    // Inside a change whose header is committed, what is written since can be reached only
+    // through the next header, and the begin_change that writes it commits all first.
+    if (change_depth > 0 && header_committed && temp_fd == committed_fd) return;
+    reopen_temp();
+    temp_written = false;
+    committed_fd = temp_fd;
+    header_committed = change_depth > 0;
 }
 
 std::int32_t block_alloc() {
+    // A long change (a global command, say) writes the same blocks again and again: every so
+    // many blocks, those that nobody names any more become free again, so the file stays small.
+    if (++allocated_since_garbage > REUSE_AFTER && garbage_read_ok) garbage();
     int i = 0;
     // Skip eight clear bytes at a time: a long change uses the whole map up.
     for (std::uint64_t word; i < FREE_MAP_BITS / 8; i += 8) {
@@ -215,7 +227,9 @@ void garbage() {
     for (int i = 1; i < MAX_BLOCKS; i++) clear_bit(block_map[i]);
 
     std::uint16_t old_header[MAX_BLOCKS];
-    if (!read_block(0, reinterpret_cast<char*>(old_header))) {
+    allocated_since_garbage = 0;
+    garbage_read_ok = read_block(0, reinterpret_cast<char*>(old_header));
+    if (!garbage_read_ok) {
         show_message("garbage() failed to read oldhdr??");
         std::memset(free_map, 0, sizeof free_map);
         return;

@@ -30,6 +30,7 @@ extern int           next_victim;                 // cyclic cursor for eviction
 extern unsigned char free_map[FREE_MAP_BITS / 8]; // bit set = that file block may be reused
 extern int           temp_fd;                     // the open temp file (untranslated); -1 = none
 extern bool          temp_written;                // written to since block_sync last committed it
+extern bool          header_committed;            // the header of the open change has been committed
 
 // Forget every cached block and zero the block map.
 void  block_reset();

@@ -26,6 +26,11 @@ const char*   next_end;              // the end of that cache block's text
 std::uint32_t next_change_count;     // change_count when it was remembered
 std::int32_t  next_block_last;       // last line of that cache block
 
+// Where the last line fetched starts, under the same condition.
+std::int32_t  last_line;             // its number; 0 = none
+const char*   last_start;            // its first byte inside its cache block
+std::uint32_t last_change_count;     // change_count when it was fetched
+
 bool          current_valid;         // current_text still holds current_number
 std::uint32_t current_change_count;  // change_count when the current line was loaded
 
@@ -73,6 +78,9 @@ char* fetch_line(std::int32_t n) {
     if (len > 2047) len = 2047;
     std::memcpy(line_buffer, p, len);
     line_buffer[len] = '\0';
+    last_line = n;
+    last_start = p;
+    last_change_count = change_count;
     if (n < next_block_last && p + len < block_end && p[len] == '\n') {
         next_line = n + 1;
         next_start = p + len + 1;
@@ -82,6 +90,29 @@ char* fetch_line(std::int32_t n) {
         next_line = 0;
     }
     return line_buffer;
+}
+
+const char* cached_line_start(std::int32_t n) {
+    if (n < 1 || n > line_count) return nullptr;
+    if (n == last_line && change_count == last_change_count) return last_start;
+    if (n == next_line && change_count == next_change_count) return next_start;
+    return nullptr;
+}
+
+void remember_line_start(std::int32_t n, const char* start) {
+    next_line = 0;
+    last_line = 0;
+    int entry = block_entry(start);
+    if (n < 1 || n > line_count || entry < 0) return;
+    const char* data = block_cache[entry].data;
+    int b = block_cache[entry].logical;
+    // Only a true line start inside the block that holds line n is worth remembering.
+    if (b == 0 || block_of_line(n) != b || (start != data && start[-1] != '\n') || *start == '\0') return;
+    next_line = n;
+    next_start = start;
+    next_end = data + strnlen(data, BLOCK_SIZE);
+    next_change_count = change_count;
+    next_block_last = line_index[b];
 }
 
 void fetch_current(std::int32_t n) {

@@ -12,6 +12,7 @@ using Mark = std::int32_t;
 constexpr Mark MARK_LINE   = 2048;  // one line in Mark units
 constexpr Mark OFFSET_MASK = 2047;  // the offset bits of a Mark
 constexpr Mark END_OF_LINE = 2047;  // offset a movement returns for "the end of that line"
+constexpr std::int32_t MAX_LINES = 0x7FFFFFFF / MARK_LINE;  // 1048575, the last line a Mark holds
 
 constexpr std::int32_t mark_line(Mark m)   { return m / MARK_LINE; }
 constexpr int          mark_offset(Mark m) { return m & OFFSET_MASK; }
@@ -46,6 +47,12 @@ inline bool is_control(int c) { return char_class[c & 0xFF] & CHAR_CONTROL; }
 char* fetch_line(std::int32_t n);
 // Make line n the current line (current_text, current_length, current_number).
 void  fetch_current(std::int32_t n);
+// Where line n starts inside the block cache when fetch_line has just been there (the last
+// line fetched or the one after it, with no change or cache miss since); else null.
+const char* cached_line_start(std::int32_t n);
+// After a change: line n starts at `start` inside the cached block that holds it, so that
+// fetch_line(n) and cached_line_start(n) need no search from the start of the block.
+void  remember_line_start(std::int32_t n, const char* start);
 // Rebuild the class and case tables; `pairs` is the flipcase value (lower, upper byte pairs).
 void  build_char_classes(const char* pairs);
 // 0: byte i of text is a one-byte character (or out of range); 1: first byte of a two-byte

@@ -3,12 +3,15 @@
 // report of changed lines to the screen.
 #include "store/modify.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "main/check.h"
+#include "screen/message.h"
 #include "screen/redraw.h"
 #include "store/blocks.h"
+#include "store/preserve.h"
 #include "store/undo.h"
 #include "platform/platform.h"
 
@@ -23,16 +26,17 @@ namespace {
 
 constexpr int BLOCK_TEXT = BLOCK_SIZE - 1;  // most text bytes a block holds
 constexpr int MERGE_LINES = 32;             // a following block with fewer lines may be merged
+constexpr int MAX_LINE_LENGTH = BLOCK_TEXT - 1;  // longest line a block holds, without its newline
 
 // The first logical block whose last line is at or after `line`.
 int block_of(std::int32_t line) { return block_of_line(line); }
 
 int text_length(const char* p) { return static_cast<int>(strnlen(p, BLOCK_SIZE)); }
 
-// Byte offset in a block after skipping `skip` lines from its start (at most its text).
-int skip_lines(const char* p, std::int32_t skip) {
+// Byte offset in a block after skipping `skip` lines from offset `from` (at most its text).
+int skip_lines(const char* p, std::int32_t skip, int from = 0) {
     const char* end = p + text_length(p);
-    const char* q = p;
+    const char* q = p + from;
     for (; skip > 0 && q < end; skip--) {
         const char* nl = static_cast<const char*>(std::memchr(q, '\n', end - q));
         q = nl == nullptr ? end : nl + 1;
@@ -72,6 +76,11 @@ void remove_bytes(char* p, int from, int to) {
     std::memset(p + used - (to - from), 0, to - from);
 }
 
+// Where from's line starts in the cache when fetch_line knew it as the deletion began, and
+// where the text after the deletion starts when it stayed in from's block; else null.
+const char* known_from;
+const char* deleted_at;
+
 // The block text past the deletion: from, to canonical, in different blocks or the same.
 // With `keep_apart` the head of from's line and the rest of to's line stay two lines.
 void delete_blocks(Mark from, Mark to, bool keep_apart) {
@@ -80,17 +89,21 @@ void delete_blocks(Mark from, Mark to, bool keep_apart) {
     bool to_end = tl > line_count;  // the deletion runs to the end of the text
     int b1 = block_of(fl);
     int b2 = to_end ? last_block() : block_of(tl);
+    deleted_at = nullptr;
 
     if (b1 == b2) {
         char* p = block_get(b1);
         int entry = most_recent;
-        int s = skip_lines(p, fl - line_index[b1 - 1] - 1) + fo;
-        int e = to_end ? text_length(p) : skip_lines(p, tl - line_index[b1 - 1] - 1) + too;
+        int ls = known_from != nullptr && block_entry(known_from) == entry ? static_cast<int>(known_from - p)
+                                                                         : skip_lines(p, fl - line_index[b1 - 1] - 1);
+        int s = ls + fo;
+        int e = to_end ? text_length(p) : skip_lines(p, tl - fl, ls) + too;
         remove_bytes(p, s, e);
         // The text keeps its final newline when the part of a line before `from` is left.
         int used = text_length(p);
         if (to_end && used > 0 && p[used - 1] != '\n') p[used] = '\n';
         block_recount(entry);
+        if (block_cache[entry].logical != 0) deleted_at = p + s;
         return;
     }
 
@@ -162,6 +175,25 @@ void delete_blocks(Mark from, Mark to, bool keep_apart) {
     block_recount(e2);
 }
 
+// Whether replacing [from, to) (canonical) by text keeps every line within a block; if not,
+// says so. The first piece of text joins the head of from's line, the last the rest of to's.
+bool lines_fit(Mark from, Mark to, const char* text) {
+    int run = mark_line(from) <= line_count ? mark_offset(from) : 0;
+    bool fits = true;
+    for (const char* t = text; *t && fits; t++) {
+        if (*t != '\n') {
+            run++;
+        } else {
+            fits = run <= MAX_LINE_LENGTH;
+            run = 0;
+        }
+    }
+    if (fits && run > 0 && mark_line(to) <= line_count) run += line_length(mark_line(to)) - mark_offset(to);
+    if (fits && run <= MAX_LINE_LENGTH) return true;
+    show_message("Can't insert -- the resulting line would be too long");
+    return false;
+}
+
 // The end of an insertion: block b (cache entry `entry`) holds `out` bytes of text. A small
 // following block is merged into it, then it is NUL-filled and recounted.
 void add_merge(int b, int entry, std::size_t out) {
@@ -200,6 +232,7 @@ void delete_text(Mark from, Mark to) {
     // Joining the head of from's line with the rest of to's line must not make a line longer
     // than a block holds: then the two stay apart, and no text is lost.
     bool keep_apart = fo > 0 && tl > fl && tl <= line_count && fo + line_length(tl) - too + 1 > BLOCK_TEXT;
+    known_from = cached_line_start(fl);  // before the change makes that memory stale
     change_count++;
     text_changed = 1;
     // A deletion inside one line that takes its newline changes every line after it.
@@ -225,6 +258,7 @@ void delete_text(Mark from, Mark to) {
     }
 
     delete_blocks(from, to, keep_apart);
+    const char* resume = line_count == 0 || fo != 0 ? nullptr : deleted_at;
 
     if (line_count == 0) {
         char* p = block_insert(1);
@@ -234,6 +268,8 @@ void delete_text(Mark from, Mark to) {
     }
     for (Mark& m : marks)
         if (m > line_count * MARK_LINE) m = line_count * MARK_LINE;
+    // The line after the deletion starts where it began: a walk down the text reads on there.
+    if (resume != nullptr) remember_line_start(fl, resume);
 }
 
 void add_text(Mark at, const char* text) {
@@ -242,8 +278,6 @@ void add_text(Mark at, const char* text) {
     at = canonical(at);
     std::int32_t l = mark_line(at);
     int offset = mark_offset(at);
-    change_count++;
-    text_changed = 1;
 
     std::int32_t n = 0;
     int tail = 0;
@@ -254,6 +288,16 @@ void add_text(Mark at, const char* text) {
             tail = 0;
         }
     }
+    if (!lines_fit(at, at, text)) return;
+    // Past the last line a Mark can name, positions would overflow: the text is kept safe as
+    // when the blocks run out.
+    if (n > MAX_LINES - line_count) {
+        show_message("BAD NEWS: edit buffer overflow -- GOOD NEWS: text preserved");
+        preserve_and_exit(0);
+        return;
+    }
+    change_count++;
+    text_changed = 1;
     if (tail == 0 && offset == 0) {
         report_count = n;
         report_label = "added";
@@ -323,6 +367,79 @@ void add_text(Mark at, const char* text) {
     add_merge(b, entry, out);
 }
 
+namespace {
+
+// change_text inside one line by a text without a newline, in one pass over the block: the
+// marks, the redraw, the counters and the block end as delete_text and add_text leave them.
+// False when the change is not of that kind or does not fit the block (nothing is done then).
+bool replace_in_line(Mark from, Mark to, const char* text) {
+    std::int32_t l = mark_line(from);
+    if (l != mark_line(to) || l < 1 || l > line_count || from > to) return false;
+    int fo = mark_offset(from), too = mark_offset(to);
+    int length = static_cast<int>(std::strlen(text));
+    if (std::memchr(text, '\n', length) != nullptr) return false;
+
+    char* p;
+    int b, start;
+    if (const char* known = cached_line_start(l)) {
+        b = block_cache[block_entry(known)].logical;
+        p = block_get(b);
+        start = static_cast<int>(known - p);
+    } else {
+        b = block_of(l);
+        p = block_get(b);
+        start = skip_lines(p, l - line_index[b - 1] - 1);
+    }
+    int entry = most_recent;
+    int used = text_length(p);
+    const char* nl = static_cast<const char*>(std::memchr(p + start, '\n', used - start));
+    if (nl == nullptr) return false;
+    int len = static_cast<int>(nl - (p + start));
+    int removed = too - fo;
+    int line_after = len - removed + length;
+    if (too > len || line_after > MAX_LINE_LENGTH || used - removed + length > BLOCK_TEXT) return false;
+
+    begin_change(0);
+    if (removed > 0) {
+        change_count++;
+        text_changed = 1;
+        redraw_range(l, l, l);
+        for (Mark& m : marks) {
+            if (m <= from) continue;
+            if (m < to)
+                m = from;
+            else if (mark_line(m) == l)
+                m -= removed;
+        }
+        for (Mark& m : marks)
+            if (m > line_count * MARK_LINE) m = line_count * MARK_LINE;
+    }
+    if (length > 0) {
+        change_count++;
+        text_changed = 1;
+        redraw_range(l, l, l);
+        for (Mark& m : marks)
+            if (m >= from && mark_line(m) == l) m += length;
+    }
+
+    int at = start + fo;
+    std::memmove(p + at + length, p + start + too, used - (start + too));
+    std::memcpy(p + at, text, length);
+    int now = used - removed + length;
+    if (now < used) std::memset(p + now, 0, used - now);
+    if (length > 0 && line_index[b] < line_count && line_index[b + 1] - line_index[b] < MERGE_LINES)
+        add_merge(b, entry, now);
+    else if (removed > 0 || length > 0)
+        block_cache[entry].dirty = 1;  // the block keeps its lines: all a recount would do
+    // The next line starts right after this one: a walk down the text reads on from there.
+    if (l < line_index[b]) remember_line_start(l + 1, block_cache[entry].data + start + line_after + 1);
+    report_label = "changed";
+    end_change();
+    return true;
+}
+
+}  // namespace
+
 void change_text(Mark from, Mark to, const char* text) {
     InterruptHold hold;
     if (to == from + 1 && text != nullptr && text[0] != '\0' && text[0] != '\n' && text[1] == '\0') {
@@ -342,9 +459,23 @@ void change_text(Mark from, Mark to, const char* text) {
             return;
         }
     }
+    if (text != nullptr && replace_in_line(from, to, text)) return;
+    // A text that would make too long a line is refused before anything is deleted.
+    if (text != nullptr && text[0] != '\0' && !lines_fit(canonical(std::min(from, to)), canonical(std::max(from, to)), text))
+        return;
+    std::size_t length = text != nullptr ? std::strlen(text) : 0;
+    bool whole_text = length > 0 && text[length - 1] == '\n' && canonical(std::min(from, to)) == MARK_LINE &&
+                      canonical(std::max(from, to)) == make_mark(line_count + 1, 0);
     begin_change(0);
     delete_text(from, to);
     add_text(from, text);
+    // The whole text replaced by whole lines: the empty line that the emptied text kept is
+    // not one of them.
+    if (whole_text && line_count > 1 && fetch_line(line_count)[0] == '\0') {
+        std::int32_t added = report_count;
+        delete_text(make_mark(line_count, 0), make_mark(line_count + 1, 0));
+        report_count = added;
+    }
     report_label = "changed";
     end_change();
 }

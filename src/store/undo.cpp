@@ -21,6 +21,11 @@ std::int32_t undo_line_count;              // line_count at the start of the las
 Mark         undo_cursor;                  // cursor at the start of the last change
 
 void begin_change(int for_undo) {
+    // A nested bracket only counts; holding the interrupt for that costs two system calls.
+    if (change_depth > 0) {
+        change_depth++;
+        return;
+    }
     InterruptHold hold;
     if (change_depth++ > 0) return;
     // Without a temp file there is no text to protect yet.
@@ -32,6 +37,7 @@ void begin_change(int for_undo) {
             preserve_and_exit(0);
         }
         temp_written = true;
+        header_committed = false;
     }
     if (for_undo == 0) {
         std::memcpy(undo_line_index, line_index, sizeof line_index);
@@ -46,6 +52,10 @@ void begin_change(int for_undo) {
 }
 
 void end_change() {
+    if (change_depth > 1) {
+        change_depth--;
+        return;
+    }
     InterruptHold hold;
     if (--change_depth < 0) {
         change_depth = 0;

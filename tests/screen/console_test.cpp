@@ -61,8 +61,8 @@ TEST(ConsoleKeys, TimeOutWithoutKeys) {
 
 TEST(ConsoleDraw, TeletypeAndRowOperations) {
     Screen s(probe("draw"));
-    ASSERT_TRUE(s.wait_for("B"));
-    s.settle();
+    // "B" is the last byte drawn: once the bottom row shows it, every row before it is done.
+    ASSERT_TRUE(s.wait_until([&] { return s.row(24) == "B"; })) << s.text();
     std::string alphabet;
     for (int i = 0; i < 80; ++i) alphabet += static_cast<char>('a' + i % 26);
     // Row 0 scrolled away when the bottom row was filled to the margin.

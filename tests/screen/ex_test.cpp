@@ -38,21 +38,10 @@ protected:
     std::string dir;
 };
 
-// Reads output until done() holds (true) or five seconds pass (false). Waiting for a text
-// that never comes is how the harness reads output for a while.
-template <class Done>
-bool wait_until(Screen& s, Done done) {
-    for (int waited = 0; waited < 5000; waited += 20) {
-        if (done()) return true;
-        s.wait_for("\x01", 20);
-    }
-    return done();
-}
-
 // The row that reads exactly wanted, or -1 when none does within the wait.
 int row_of(Screen& s, const std::string& wanted) {
     int found = -1;
-    wait_until(s, [&] {
+    s.wait_until([&] {
         for (int r = 0; r < s.rows(); ++r)
             if (s.row(r) == wanted) return (found = r) >= 0;
         return false;
@@ -86,8 +75,10 @@ TEST_F(ExMode, ConfirmedSubstituteAsksAtEveryMatch) {
     for (const auto& ask : asks) {
         SCOPED_TRACE(ask.column);
         int r = s.rows() - 2;
-        ASSERT_TRUE(wait_until(s, [&] { return s.cell(r, ask.column).reverse; })) << s.text();
-        EXPECT_EQ(s.row(r), "an apple a day");
+        // The whole line is drawn, with this match in standout.
+        ASSERT_TRUE(s.wait_until([&] {
+            return s.row(r) == "an apple a day" && s.cell(r, ask.column).reverse;
+        })) << s.text();
         for (int c = 0; c < 14; ++c) EXPECT_EQ(s.cell(r, c).reverse, c == ask.column) << c;
         s.send(ask.answer);
     }

@@ -35,6 +35,24 @@ TEST(ExLine, EditingKeysAtThePrompt) {
 }
 
 // The listing comes one flushed line at a time: wait for every line, not only the first.
+// At the prompt a line that overflowed is refused as a whole; erased back after the bell,
+// the line as shown runs (here an unknown command name, which its message proves).
+TEST(ExLine, AnOverlongLineRunsOnlyWhenEditedBack) {
+    Screen s(ex_mode());
+    ASSERT_TRUE(s.wait_for(":"));
+    std::string line(200, 'z');  // a line holds 149
+    s.send(line + "\r");
+    s.send(line + "\b\r");
+    ASSERT_TRUE(s.wait_for("Unknown command \"zzz")) << s.text();
+    std::string shown = s.text();
+    std::size_t refused = shown.find("Line too long");
+    std::size_t ran = shown.find("Unknown command");
+    EXPECT_LT(refused, ran) << shown;
+    EXPECT_EQ(shown.find("Unknown command", ran + 1), std::string::npos) << "the cut line ran";
+    s.send("q!\r");
+    ASSERT_TRUE(s.wait_exit()) << s.text();
+}
+
 TEST(ExLine, TerminalKeysAreMappedAndListed) {
     Screen s(ex_mode());
     ASSERT_TRUE(s.wait_for(":"));

@@ -14,6 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The ex prompt waits on the bottom row: the editor reads commands (and handles Ctrl-C).
+bool at_prompt(Screen& s, int timeout_ms = 5000) {
+    return s.wait_until([&] { return s.row(s.rows() - 1) == ":" && s.cursor().second == 1; },
+                        timeout_ms);
+}
+
 std::string read_file(const fs::path& name) {
     std::ifstream in(name, std::ios::binary);
     std::stringstream s;
@@ -33,8 +39,9 @@ TEST(StartupFlags, RecoverFlagShowsTheRecoverProgramAndExitsOne) {
     }
 }
 
-// Ctrl-C typed while :g/./s/x/y/g runs over a large file: the global stops, the lines it
-// changed are one undoable change, and the editor keeps working.
+// Ctrl-C typed while :g/./s/x/y/gp runs over a large file: the global stops, the lines it
+// changed are one undoable change, and the editor keeps working. The p flag prints each
+// changed line, so that a changed line on the screen shows the global under way.
 TEST(Interrupt, CtrlCStopsALongGlobal) {
     fs::path dir = fs::temp_directory_path() / ("files_screen." + std::to_string(getpid()));
     fs::remove_all(dir);
@@ -48,17 +55,16 @@ TEST(Interrupt, CtrlCStopsALongGlobal) {
     o.cwd = dir.string();
     Screen s(o);
     ASSERT_TRUE(s.wait_for("\"big\"")) << s.text();
-    s.settle();
-    s.send("g/./s/x/y/g\r");
-    usleep(500000);
+    ASSERT_TRUE(at_prompt(s)) << s.text();
+    s.send("g/./s/x/y/gp\r");
+    ASSERT_TRUE(s.wait_for("yyyyyyyyyyyyyyy", 20000)) << s.text();
     s.send("\x03");
     ASSERT_TRUE(s.wait_for("[Press <RETURN> to continue]", 20000)) << s.text();
     s.send("\r");
-    s.settle();
+    ASSERT_TRUE(at_prompt(s, 20000)) << s.text();
     s.send("w part\r");
     ASSERT_TRUE(s.wait_for("Wrote \"part\"", 20000)) << s.text();
     s.send("u\r");
-    s.settle();
     s.send("w undone\r");
     ASSERT_TRUE(s.wait_for("Wrote \"undone\"", 20000)) << s.text();
     s.send("q!\r");

@@ -239,6 +239,16 @@ bool Screen::wait_for(std::string_view wanted, int timeout_ms) {
     }
 }
 
+bool Screen::wait_until(const std::function<bool()>& done, int timeout_ms) {
+    auto start = Clock::now();
+    for (;;) {
+        if (done()) return true;
+        int left = timeout_ms - ms_since(start);
+        if (left <= 0) return false;
+        if (!pump(left < 50 ? left : 50) && eof_) return done();
+    }
+}
+
 void Screen::settle(int quiet_ms, int max_ms) {
     auto start = Clock::now();
     while (ms_since(start) < max_ms) {

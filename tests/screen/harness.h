@@ -2,6 +2,7 @@
 // keys, and shows what a terminal emulator (libvterm) made of its output.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,9 @@ public:
 
     // Reads output until the text shows on the screen (true) or timeout_ms passes.
     bool wait_for(std::string_view text, int timeout_ms = 5000);
+    // Reads output until done() holds (true) or timeout_ms passes: for what a search of the
+    // text cannot say, such as a row that reads exactly so.
+    bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
     // Reads output until none has come for quiet_ms (at most max_ms in all).
     void settle(int quiet_ms = 150, int max_ms = 3000);
     // Waits for the program to end; true when it did within timeout_ms.

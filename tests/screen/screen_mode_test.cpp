@@ -9,13 +9,18 @@
 namespace morak::screen_test {
 namespace {
 
+// The ex prompt waits on the bottom row: the editor reads commands (and handles Ctrl-C).
+bool at_prompt(Screen& s) {
+    return s.wait_until([&] { return s.row(s.rows() - 1) == ":" && s.cursor().second == 1; });
+}
+
 TEST(ScreenMode, InterruptWaitsForReturnAndStaysInExMode) {
     for (const char* key : {"\r", ":"}) {
         Options o;
         o.term = "ansi";
         o.args = {"-e", "file.txt"};
         Screen s(o);
-        s.settle();
+        ASSERT_TRUE(at_prompt(s)) << s.text();
         s.send("\x03");
         ASSERT_TRUE(s.wait_for("[Press <RETURN> to continue]")) << s.text();
         EXPECT_EQ(s.cursor().first, 24);
@@ -24,7 +29,7 @@ TEST(ScreenMode, InterruptWaitsForReturnAndStaysInExMode) {
         EXPECT_TRUE(s.cell(24, at).reverse);   // in standout
         EXPECT_FALSE(s.cell(24, at + 30).reverse);
         s.send(key);
-        s.settle();
+        EXPECT_TRUE(at_prompt(s)) << s.text();  // the wait is over: the prompt is back
         EXPECT_EQ(s.row(24).find("[Press"), std::string::npos) << s.text();
         s.send("q!\r");
         ASSERT_TRUE(s.wait_exit()) << s.text();
@@ -37,7 +42,7 @@ TEST(ScreenMode, PcbiosConsoleLeavesTheQuitColourAndNormalCursor) {
     o.term = "";   // unset: the PC BIOS console
     o.args = {"-e", "file.txt"};
     Screen s(o);
-    s.settle();
+    ASSERT_TRUE(at_prompt(s)) << s.text();
     s.send("q!\r");
     ASSERT_TRUE(s.wait_exit()) << s.text();
     const std::string& out = s.output();

@@ -2,10 +2,22 @@
 // cannot drive the visual screen.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "harness.h"
 
 namespace morak::screen_test {
 namespace {
+
+// The editor reads keys on a screen of the terminal's size: the visual screen is drawn ("~"
+// down to the row above the bottom one), or the ex prompt waits on the bottom row.
+bool ready_for_keys(Screen& s) {
+    int bottom = s.rows() - 1;
+    return s.wait_until([&] {
+        return (s.row(1) == "~" && s.row(bottom - 1) == "~") ||
+               (s.row(bottom) == ":" && s.cursor() == std::make_pair(bottom, 1));
+    });
+}
 
 TEST(TerminalStartup, UnknownTermExitsWithThree) {
     Options o;
@@ -23,7 +35,7 @@ TEST(TerminalStartup, TermcapNamesFieldIsSearchedFirst) {
     o.termcap = "xANSIx:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:li#25:co#80:";
     o.args = {"file.txt"};
     Screen s(o);
-    s.settle();
+    ASSERT_TRUE(ready_for_keys(s)) << s.text();
     s.send(":q!\r");
     ASSERT_TRUE(s.wait_exit());
     EXPECT_EQ(s.exit_status(), 1);
@@ -58,7 +70,7 @@ TEST(TerminalStartup, ConsoleSizeWinsOverTheDescription) {
     o.term = "tiny";
     o.termcap = "tiny:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:li#1:co#10:";
     Screen s(o);
-    s.settle();
+    ASSERT_TRUE(ready_for_keys(s)) << s.text();
     s.send(":q!\r");
     ASSERT_TRUE(s.wait_exit());
     EXPECT_NE(s.exit_status(), 2);
@@ -73,9 +85,9 @@ TEST(TerminalStartup, WithoutCeTheEditorRunsInExMode) {
     Screen s(o);
     ASSERT_TRUE(s.wait_for("This termcap entry lacks the :ce=: capability")) << s.text();
     EXPECT_EQ(s.text().find(":up=:"), std::string::npos);
-    s.settle();
-    // Ex commands are read at once: no visual screen of tildes was drawn, and "q!" without
-    // a colon quits.
+    // Ex commands are read at once: the ex prompt comes, no visual screen of tildes was drawn
+    // before it, and "q!" without a colon quits.
+    ASSERT_TRUE(s.wait_until([&] { return s.row(24) == ":"; })) << s.text();
     EXPECT_EQ(s.text().find("\n~"), std::string::npos) << s.text();
     s.send("q!\r");
     ASSERT_TRUE(s.wait_exit()) << s.text();

@@ -225,6 +225,31 @@ TEST_F(Cut, HeldBlocksSurviveLaterChanges) {
     EXPECT_EQ(store_fault(), "");
 }
 
+// One change that cuts line after line (a global delete) rewrites the same blocks over and
+// over: the file blocks nobody names any more are reused, and none that a buffer, the old
+// header or the text names.
+TEST_F(Cut, ALongChangeReusesTheBlocksNobodyNamesAnyMore) {
+    std::string text = lines(1, 3000);
+    open_store(text);
+    yank('h', make_mark(1, 0), make_mark(3001, 0));
+    begin_change(0);
+    for (int i = 0; i < 2990; i++) cut_lines(0, 1, 1);
+    end_change();
+    EXPECT_EQ(store_text(), lines(2991, 3000));
+    EXPECT_LT(file_seek(temp_fd, 0, 2) / BLOCK_SIZE, 1000);  // one block for each cut without reuse
+    EXPECT_EQ(undo(), 1);
+    EXPECT_EQ(store_text(), text);
+    for (int n = 1; n <= 9; n++) {
+        SCOPED_TRACE(n);
+        open_store("\n");
+        put('0' + n, make_mark(1, 0), 0);
+        EXPECT_EQ(store_text(), lines(2991 - n, 2991 - n) + "\n");
+    }
+    open_store("\n");
+    put('h', make_mark(1, 0), 0);
+    EXPECT_EQ(store_text(), text + "\n");
+}
+
 TEST_F(Cut, TextYankedInOneFileIsPutInAnother) {
     std::string dir = ::testing::TempDir();
     edit_mode = EX_MODE;

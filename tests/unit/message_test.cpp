@@ -101,9 +101,12 @@ protected:
         std::string s = ::testing::internal::GetCapturedStdout();
         if (HasFailure()) std::fputs(s.c_str(), stderr);
     }
+    // What was written since the last call. Failure reports are captured with it: once a
+    // check has failed, they are passed on.
     std::string output() {
         flush_output();
         std::string s = ::testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::fputs(s.c_str(), stderr);
         ::testing::internal::CaptureStdout();
         return s;
     }
@@ -352,7 +355,6 @@ TEST_F(MessageTest, ReadExLineEndsAndOverflow) {
         EXPECT_EQ(std::string(buffer), c.stored);
         EXPECT_EQ(ex_line_overflow, c.overflow);
         EXPECT_EQ(script.substr(script_pos), c.left);
-        output();
     }
 }
 

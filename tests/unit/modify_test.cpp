@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "options/options.h"
 #include "store_fixture.h"
+#include "test_support.h"
 
 namespace morak {
 namespace {
@@ -263,6 +265,91 @@ TEST_F(Modify, ChangingANewlineTakesTheSlowPath) {
     EXPECT_EQ(store_text(), "12\n3Xcd\n");
 }
 
+// Replacing the whole text by whole lines leaves those lines and no extra empty one, and
+// one undo brings the old text back.
+TEST_F(Modify, ChangingTheWholeTextLeavesJustTheNewText) {
+    const struct {
+        const char* before;
+        const char* text;
+        const char* after;
+    } cases[] = {
+        {"x\n", "hello\n", "hello\n"},
+        {"a\nb\nc\n", "x\ny\n", "x\ny\n"},
+        {"\n", "a\n", "a\n"},
+        {"x\n", "hello", "hello\n"},
+        {"x\n", "\n", "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before + std::string(" by ") + c.text);
+        open_store(c.before);
+        change_text(make_mark(1, 0), make_mark(line_count + 1, 0), c.text);
+        EXPECT_EQ(store_text(), c.after);
+        EXPECT_EQ(store_fault(), "");
+        EXPECT_EQ(undo(), 1);
+        EXPECT_EQ(store_text(), c.before);
+        close_store();
+    }
+}
+
+// A line longer than a block holds (2046 bytes and its newline) is refused with a message
+// before anything changes; the longest line that fits is taken.
+struct ModifyLimits : Modify {
+    void SetUp() override { opt_pcbios = 0; }  // messages as text on standard output
+    test::CapturedOutput messages;
+};
+
+TEST_F(ModifyLimits, ALineLongerThanABlockHoldsIsRefused) {
+    const std::string a2045(2045, 'a'), a2046(2046, 'a'), a1000(1000, 'a'), b1046(1046, 'b');
+    const char* refused = "Can't insert -- the resulting line would be too long\n";
+    const struct {
+        const char* name;
+        std::string before;
+        bool change;
+        Mark from, to;
+        std::string text, after;
+    } cases[] = {
+        {"one more byte in a full line", "x\n" + a2046 + "\ny\n", false, make_mark(2, 7), 0, "b", ""},
+        {"a first piece too long", "x\n" + a2045 + "\ny\n", false, make_mark(2, 2045), 0, "bc\nd", ""},
+        {"a last piece too long", "x\n" + a2045 + "\ny\n", false, make_mark(2, 0), 0, "d\nbc", ""},
+        {"a middle piece too long", "x\n", false, make_mark(1, 1), 0, "\n" + a2046 + "b\n", ""},
+        {"appended after the last line", "x\n", false, make_mark(2, 0), 0, a2046 + "b", ""},
+        {"two bytes for one", "x\n" + a2046 + "\n", true, make_mark(2, 5), make_mark(2, 6), "bc", ""},
+        {"joined over a newline", a1000 + "\n" + b1046 + "\n", true, make_mark(1, 1000), make_mark(2, 0), "c", ""},
+        {"the longest line that fits", "x\n" + a2045 + "\ny\n", false, make_mark(2, 2045), 0, "b",
+         "x\n" + a2045 + "b\ny\n"},
+        {"a whole line that fits", "x\n", false, make_mark(2, 0), 0, a2046 + "\n", "x\n" + a2046 + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_store(c.before);
+        text_changed = 0;
+        messages.take();
+        if (c.change)
+            change_text(c.from, c.to, c.text.c_str());
+        else
+            edit_add(c.from, c.text);
+        bool refuse = c.after.empty();
+        EXPECT_EQ(messages.take(), refuse ? refused : "");
+        EXPECT_TRUE(store_text() == (refuse ? c.before : c.after));
+        EXPECT_EQ(store_fault(), "");
+        EXPECT_EQ(file_flags & FILE_MODIFIED, refuse ? 0 : FILE_MODIFIED);
+        close_store();
+    }
+}
+
+// A Mark names lines up to 1048575: an insertion past that keeps the text safe as an
+// overflow of the blocks does, and is never made.
+TEST_F(ModifyLimits, MoreLinesThanAMarkNamesPreserveTheTextAndEnd) {
+    std::vector<std::string> blocks(512, std::string(2047, '\n'));
+    blocks.push_back(std::string(MAX_LINES - 512 * 2047, '\n'));
+    open_store_blocks(blocks);
+    ASSERT_EQ(line_count, MAX_LINES);
+    edit_add(make_mark(MAX_LINES, 0), "x");  // no new line: taken
+    EXPECT_EQ(fetch_line(MAX_LINES), std::string("x"));
+    EXPECT_EXIT((test::messages_to_stderr(), edit_add(make_mark(2, 0), "y\n")), ::testing::ExitedWithCode(9),
+                "BAD NEWS: edit buffer overflow -- GOOD NEWS: text preserved");
+}
+
 // Random edits against a string model. Marks are byte positions in the model; a deletion
 // pulls those inside it to its start, an insertion pushes those at or after it.
 struct Model {
@@ -359,6 +446,9 @@ TEST_F(Modify, RandomEditsMatchAStringModel) {
         } else {
             after.erase(from, to);
             if (kind == 1) after.insert(from, text);
+            // The whole text changed to whole lines: the emptied text's one line goes.
+            if (kind == 1 && from == 0 && to == size && !text.empty() && text.back() == '\n')
+                after.erase(after.last_line_start(), static_cast<long>(after.text.size()));
         }
         if (after.longest_line() > 2000) continue;
 
