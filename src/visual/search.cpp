@@ -62,17 +62,24 @@ Mark accept(std::int32_t line, int offset, long line_offset, bool wrapped) {
     return make_mark(static_cast<std::int32_t>(target), 0);
 }
 
+// Records the direction and prepares the pattern for a search; the pattern to search with,
+// or null after a message (no usable pattern, or no text to search).
+CompiledPattern* begin_search(int forward, char* text, long& line_offset) {
+    search_forward_dir = forward;
+    if (!prepare_pattern(text, line_offset)) return nullptr;
+    if (line_count < 1) {
+        report_failure();
+        return nullptr;
+    }
+    return last_search.get();
+}
+
 }  // namespace
 
 Mark search_forward(Mark start, char* text) {
-    search_forward_dir = 1;
     long line_offset;
-    if (!prepare_pattern(text, line_offset)) return 0;
-    CompiledPattern* pattern = last_search.get();
-    if (line_count < 1) {
-        report_failure();
-        return 0;
-    }
+    CompiledPattern* pattern = begin_search(1, text, line_offset);
+    if (pattern == nullptr) return 0;
 
     const std::int32_t start_line = clamp_line(start);
     std::int32_t line = start_line;
@@ -106,14 +113,9 @@ Mark search_forward(Mark start, char* text) {
 }
 
 Mark search_backward(Mark start, char* text) {
-    search_forward_dir = 0;
     long line_offset;
-    if (!prepare_pattern(text, line_offset)) return 0;
-    CompiledPattern* pattern = last_search.get();
-    if (line_count < 1) {
-        report_failure();
-        return 0;
-    }
+    CompiledPattern* pattern = begin_search(0, text, line_offset);
+    if (pattern == nullptr) return 0;
 
     const std::int32_t start_line = clamp_line(start);
     std::int32_t line = start_line;

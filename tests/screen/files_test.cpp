@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../unit/line_tally.h"
 #include "harness.h"
 
 namespace morak::screen_test {
@@ -73,18 +74,12 @@ TEST(Interrupt, CtrlCStopsALongGlobal) {
     // Every line is changed or kept, except where the line being changed when the interrupt
     // came was cut short (it may have lost its text or its newline): that damage lies inside
     // the one undoable change, and undo gives back the whole text.
-    std::string part = read_file(dir / "part");
-    std::size_t changed = 0, kept = 0, total = 0;
-    std::istringstream lines(part);
-    for (std::string line; std::getline(lines, line) && line != "\x1a";) {
-        ++total;
-        changed += line == "yyyyyyyyyyyyyyy\r";
-        kept += line == "xxxxxxxxxxxxxxx\r";
-    }
-    EXPECT_GT(changed, 0u);
-    EXPECT_GT(kept, 0u) << "the global ran to its end before the interrupt";
-    EXPECT_GE(total, 119999u);
-    EXPECT_GE(changed + kept, 119998u);
+    const morak::test::LineTally lines =
+        morak::test::tally_lines(read_file(dir / "part"), "yyyyyyyyyyyyyyy\r", "xxxxxxxxxxxxxxx\r");
+    EXPECT_GT(lines.changed, 0u);
+    EXPECT_GT(lines.kept, 0u) << "the global ran to its end before the interrupt";
+    EXPECT_GE(lines.total, 119999u);
+    EXPECT_GE(lines.changed + lines.kept, 119998u);
     std::string original;
     for (int k = 0; k < 120000; ++k) original += "xxxxxxxxxxxxxxx\r\n";
     EXPECT_EQ(read_file(dir / "undone"), original + "\x1a") << "one undo gives back the text";

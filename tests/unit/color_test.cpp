@@ -13,17 +13,12 @@
 #include "term/color.h"
 #include "term/console.h"
 #include "term/term.h"
+#include "test_support.h"
 
 namespace morak {
 namespace {
 
-std::string output_of(const std::function<void()>& step) {
-    flush_output();
-    testing::internal::CaptureStdout();
-    step();
-    flush_output();
-    return testing::internal::GetCapturedStdout();
-}
+std::string output_of(const std::function<void()>& step) { return test::output_of(flush_output, step); }
 
 std::string color(const char* argument) {
     std::string arg = argument;

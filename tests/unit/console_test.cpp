@@ -9,17 +9,12 @@
 #include "screen/message.h"
 #include "term/console.h"
 #include "term/term.h"
+#include "test_support.h"
 
 namespace morak {
 namespace {
 
-std::string output_of(const std::function<void()>& step) {
-    con_flush();
-    testing::internal::CaptureStdout();
-    step();
-    con_flush();
-    return testing::internal::GetCapturedStdout();
-}
+std::string output_of(const std::function<void()>& step) { return test::output_of(con_flush, step); }
 
 class Console : public testing::Test {
 protected:

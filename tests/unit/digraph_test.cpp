@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "term/term.h"
+#include "test_support.h"
 
 namespace morak {
 namespace {
@@ -25,20 +26,11 @@ protected:
         output_fill = 0;
         load_builtin_digraphs();
         opt_digraph = 1;
-        ::testing::internal::CaptureStdout();
-    }
-    // Failure reports go to the captured standard output too: pass them on.
-    void TearDown() override {
-        std::string s = ::testing::internal::GetCapturedStdout();
-        if (HasFailure()) std::fputs(s.c_str(), stderr);
     }
     // What the command wrote to the screen since the last call.
-    std::string output() {
-        flush_output();
-        std::string s = ::testing::internal::GetCapturedStdout();
-        ::testing::internal::CaptureStdout();
-        return s;
-    }
+    std::string output() { return screen.take_raw(); }
+
+    test::CapturedOutput screen;
 };
 
 TEST_F(DigraphTest, LookupSortsThePairAndFallsBackToTheTypedKey) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "line_tally.h"
 #include "options/options.h"
 
 namespace morak {
@@ -316,8 +317,10 @@ TEST_F(Startup, CurrentDirectoryScriptRunsUnderSaferOnlyWithExrc) {
 
 // Runs the editor on file with `before` as input, sends it SIGINT `delay` seconds after it
 // has echoed that input, then gives it `after`; returns the exit status.
+// Runs the editor on file with the commands before, sends Ctrl-C's signal once its output
+// holds sign and delay seconds more have passed, then gives it the commands after.
 int run_interrupted(const fs::path& dir, const std::string& file, const std::string& before,
-                    const char* delay, const std::string& after) {
+                    const char* sign, const char* delay, const std::string& after) {
     std::ofstream(dir / "before", std::ios::binary) << before;
     std::ofstream(dir / "after", std::ios::binary) << after;
     std::ofstream(dir / "interrupt.sh", std::ios::binary)
@@ -325,7 +328,7 @@ int run_interrupted(const fs::path& dir, const std::string& file, const std::str
            "\"$1\" -e " << file << " < keys > stdout 2> stderr & pid=$!\n"
            "exec 3> keys\n"
            "cat before >&3\n"
-           "n=0; while [ $n -lt 100 ] && ! grep -q : stdout; do sleep 0.05; n=$((n+1)); done\n"
+           "n=0; while [ $n -lt 200 ] && ! grep -q '" << sign << "' stdout; do sleep 0.05; n=$((n+1)); done\n"
            "sleep " << delay << "; kill -INT $pid; sleep 0.2\n"
            "cat after >&3\n"
            "exec 3>&-\n"
@@ -342,22 +345,17 @@ TEST_F(Startup, InterruptStopsALongGlobalAndLeavesOneUndoableChange) {
     std::string big;
     for (int k = 0; k < 120000; ++k) big += "xxxxxxxxxxxxxxx\n";
     write("big", big);
-    ASSERT_EQ(run_interrupted(dir, "big", "g/./s/x/y/g\n", "0.5", "\nw part\nu\nw undone\nq!\n"), 1)
+    // The p flag prints every changed line: the first one shows that the global is running.
+    ASSERT_EQ(run_interrupted(dir, "big", "g/./s/x/y/gp\n", "yyyyyyyyyyyyyyy", "0.05",
+                              "\nw part\nu\nw undone\nq!\n"), 1)
         << "the editor went on to q!";
     // The interrupt lands between two changes of lines, never inside one: every line is
     // whole, either changed or kept.
-    std::string part = read("part");
-    std::size_t changed = 0, kept = 0, total = 0;
-    std::istringstream lines(part);
-    for (std::string line; std::getline(lines, line) && line != "\x1a";) {
-        ++total;
-        changed += line == "yyyyyyyyyyyyyyy\r";
-        kept += line == "xxxxxxxxxxxxxxx\r";
-    }
-    EXPECT_GT(changed, 0u);
-    EXPECT_GT(kept, 0u) << "the global ran to its end: the interrupt came too late";
-    EXPECT_EQ(total, 120000u);
-    EXPECT_EQ(changed + kept, 120000u);
+    const test::LineTally lines = test::tally_lines(read("part"), "yyyyyyyyyyyyyyy\r", "xxxxxxxxxxxxxxx\r");
+    EXPECT_GT(lines.changed, 0u);
+    EXPECT_GT(lines.kept, 0u) << "the global ran to its end: the interrupt came too late";
+    EXPECT_EQ(lines.total, 120000u);
+    EXPECT_EQ(lines.changed + lines.kept, 120000u);
     std::string original;
     for (int k = 0; k < 120000; ++k) original += "xxxxxxxxxxxxxxx\r\n";
     EXPECT_EQ(read("undone"), original + "\x1a") << "one undo gives back the text";
@@ -367,7 +365,7 @@ TEST_F(Startup, InterruptStopsALongGlobalAndLeavesOneUndoableChange) {
 // takes its output and keeps its own standard handles.
 TEST_F(Startup, InterruptDuringAFilterLeavesTheEditorWhole) {
     write("f", "1\n2\n");
-    ASSERT_EQ(run_interrupted(dir, "f", "%!sleep 1; echo late\n", "0.3", "w\nq\n"), 0);
+    ASSERT_EQ(run_interrupted(dir, "f", "%!sleep 1; echo late\n", ":", "0.3", "w\nq\n"), 0);
     EXPECT_EQ(read("f"), "late\r\n\x1a");
     EXPECT_NE(messages().find("Wrote \"f\""), std::string::npos);
 }

@@ -16,6 +16,7 @@
 #include "screen/message.h"
 #include "store/lines.h"
 #include "term/term.h"
+#include "test_support.h"
 
 namespace morak {
 namespace {
@@ -67,12 +68,6 @@ protected:
         delivered = 0;
         opt_remap = 1;
         opt_keytime.value = 3;
-        ::testing::internal::CaptureStdout();
-    }
-    // Failure reports go to the captured standard output too: pass them on.
-    void TearDown() override {
-        std::string s = ::testing::internal::GetCapturedStdout();
-        if (HasFailure()) std::fputs(s.c_str(), stderr);
     }
     void feed(std::vector<Step> steps) { script = std::move(steps); }
     // The next count keys read in context, as bytes.
@@ -82,12 +77,9 @@ protected:
         return out;
     }
     // Screen output since the last call.
-    std::string output() {
-        flush_output();
-        std::string s = ::testing::internal::GetCapturedStdout();
-        ::testing::internal::CaptureStdout();
-        return s;
-    }
+    std::string output() { return screen.take_raw(); }
+
+    test::CapturedOutput screen;
 };
 
 TEST_F(KeysTest, MapsApplyOnlyWhenExactlyOneMatchesCompletely) {

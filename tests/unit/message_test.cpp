@@ -17,6 +17,7 @@
 #include "term/term.h"
 #include "visual/digraph.h"
 #include "store_fixture.h"
+#include "test_support.h"
 
 namespace morak {
 namespace {
@@ -94,22 +95,11 @@ protected:
         script.clear();
         script_pos = 0;
         console_reads = 0;
-        ::testing::internal::CaptureStdout();
     }
-    // Failure reports go to the captured standard output too: pass them on.
-    void TearDown() override {
-        std::string s = ::testing::internal::GetCapturedStdout();
-        if (HasFailure()) std::fputs(s.c_str(), stderr);
-    }
-    // What was written since the last call. Failure reports are captured with it: once a
-    // check has failed, they are passed on.
-    std::string output() {
-        flush_output();
-        std::string s = ::testing::internal::GetCapturedStdout();
-        if (HasFailure()) std::fputs(s.c_str(), stderr);
-        ::testing::internal::CaptureStdout();
-        return s;
-    }
+    // What was written since the last call.
+    std::string output() { return screen.take_raw(); }
+
+    test::CapturedOutput screen;
 };
 
 TEST_F(MessageTest, ExModeWritesAtOnce) {

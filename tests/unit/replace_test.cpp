@@ -8,6 +8,7 @@
 #include "options/options.h"
 #include "screen/message.h"
 #include "store/lines.h"
+#include "test_support.h"
 
 namespace morak {
 namespace {
@@ -15,11 +16,7 @@ namespace {
 class ReplaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        edit_mode = EX_MODE;  // messages are written at once, none waits for a key
-        build_char_classes("");
-        opt_magic = 1;
-        opt_ignorecase = 0;
-        message_text[0] = '\0';
+        test::pattern_defaults();
     }
 
     // Expansion of `replacement` for the first match of `pattern` in `line`, or the message.

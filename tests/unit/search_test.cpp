@@ -11,6 +11,7 @@
 #include "options/options.h"
 #include "screen/message.h"
 #include "store_fixture.h"
+#include "test_support.h"
 #include "visual/loop.h"
 
 namespace morak {
@@ -27,10 +28,7 @@ const char* const TEXT =
 class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        edit_mode = EX_MODE;  // messages are written at once, none waits for a key
-        build_char_classes("");
-        opt_magic = 1;
-        opt_ignorecase = 0;
+        test::pattern_defaults();
         opt_wrapscan = 1;
         opt_warn = 1;
         open_store(TEXT);

@@ -11,6 +11,7 @@
 #include "screen/message.h"
 #include "term/console.h"
 #include "term/term.h"
+#include "test_support.h"
 
 namespace morak {
 namespace {
@@ -29,13 +30,7 @@ void setup(const char* termcap) {
 
 // Everything a step sends to the screen, flushed.
 std::string output_of(const std::function<void()>& step) {
-    flush_output();
-    con_flush();
-    testing::internal::CaptureStdout();
-    step();
-    flush_output();
-    con_flush();
-    return testing::internal::GetCapturedStdout();
+    return test::output_of([] { flush_output(); con_flush(); }, step);
 }
 
 TEST(TermSetup, ReadsTheDescription) {

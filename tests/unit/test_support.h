@@ -1,6 +1,6 @@
-// Shared pieces of the unit tests that run against real files: a fresh working directory
-// that is also HOME, the editor's messages captured from standard output, a file's bytes,
-// and the recover program.
+// Shared pieces of the unit tests: a fresh working directory that is also HOME, the editor's
+// output captured from standard output, a file's bytes, the recover program, and the
+// settings the pattern tests start from.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include "main/entry.h"
+#include "options/options.h"
+#include "screen/message.h"
+#include "store/lines.h"
 #include "term/term.h"
 
 namespace morak::test {
@@ -65,14 +70,19 @@ public:
     CapturedOutput(const CapturedOutput&) = delete;
     CapturedOutput& operator=(const CapturedOutput&) = delete;
 
-    // Output since the last call, without the CR that follows each LF.
-    std::string take() {
+    // Output since the last call, byte for byte.
+    std::string take_raw() {
         flush_output();
         std::string s = ::testing::internal::GetCapturedStdout();
         log_ += s;
         ::testing::internal::CaptureStdout();
+        return s;
+    }
+
+    // Output since the last call, without the CR that follows each LF.
+    std::string take() {
         std::string plain;
-        for (char c : s) {
+        for (char c : take_raw()) {
             if (c != '\r') plain += c;
         }
         return plain;
@@ -81,6 +91,26 @@ public:
 private:
     std::string log_;
 };
+
+// What step writes to standard output; flush sends out what the layer under test holds
+// back, before the step (so that earlier output stays out) and after it.
+inline std::string output_of(const std::function<void()>& flush, const std::function<void()>& step) {
+    flush();
+    ::testing::internal::CaptureStdout();
+    step();
+    flush();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+// The settings the pattern tests start from: ex mode (messages are written at once, none
+// waits for a key), the standard character classes, magic on, ignorecase off, no message.
+inline void pattern_defaults() {
+    edit_mode = EX_MODE;
+    build_char_classes("");
+    opt_magic = 1;
+    opt_ignorecase = 0;
+    message_text[0] = '\0';
+}
 
 // For the child of a death test: the editor's messages go to standard error, where the
 // test reads them, and no preserve program can be found, so that nothing leaves the test.

@@ -13,6 +13,7 @@
 namespace {
 
 using morak::preserved::BLOCK;
+using morak::preserved::write_all;
 
 const char* const USAGE =
     "usage: mrkprsv \"reason\" TEMPFILE\n"
@@ -23,17 +24,6 @@ const char* const USAGE =
 int fail(const std::string& what) {
     std::fprintf(stderr, "mrkprsv: %s\n", what.c_str());
     return 1;
-}
-
-bool write_all(int fd, const char* data, std::size_t count) {
-    while (count > 0) {
-        ssize_t n = write(fd, data, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Reads up to count bytes; fewer only at the end of the file. -1 on error.

@@ -18,6 +18,7 @@
 namespace {
 
 using morak::preserved::BLOCK;
+using morak::preserved::write_all;
 
 const char* const USAGE =
     "usage: mrkrec              list the preserved texts (file name, reason, time)\n"
@@ -50,17 +51,6 @@ bool read_at(int fd, off_t offset, char* data, std::size_t count) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool write_all(int fd, const char* data, std::size_t count) {
-    while (count > 0) {
-        ssize_t n = write(fd, data, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        count -= static_cast<std::size_t>(n);
     }
     return true;
 }

@@ -56,4 +56,16 @@ inline std::string name_in_block(const char* block) {
     return std::string(block, strnlen(block, BLOCK));
 }
 
+// Writes all count bytes, going on after interrupted or partial writes; false on an error.
+inline bool write_all(int fd, const char* data, std::size_t count) {
+    while (count > 0) {
+        ssize_t n = write(fd, data, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace morak::preserved
