@@ -131,7 +131,9 @@ void block_flush(int entry) {
     block_map[e.logical] = static_cast<std::uint16_t>(offset / BLOCK_SIZE);
 }
 
-void block_recount(int entry) {
+void block_recount(int entry) { block_recount(entry, -1); }
+
+void block_recount(int entry, int lines) {
     CacheEntry& e = block_cache[entry];
     int k = e.logical;
     if (k == 0) return;
@@ -140,11 +142,14 @@ void block_recount(int entry) {
         e.dirty = 0;
         return;
     }
-    int lines = count_lines(e.data);
+    if (lines < 0) lines = count_lines(e.data);
     int delta = static_cast<std::int16_t>(lines - (line_index[k] - line_index[k - 1]));
     if (delta != 0) {
         line_count += delta;
-        for (int j = k; j < MAX_BLOCKS && line_index[j] != LINE_INFINITY; j++) line_index[j] += delta;
+        // The blocks in use end where LINE_INFINITY begins; a plain counted loop over them is
+        // done several entries at a time.
+        int end = std::max(k, last_block());
+        for (int j = k; j <= end; j++) line_index[j] += delta;
     }
     if (e.data[0] != '\0') {
         check(lines > 0 && e.data[strnlen(e.data, BLOCK_SIZE) - 1] == '\n');  // whole lines only

@@ -41,6 +41,8 @@ void  block_flush(int entry);
 // After an entry's data changed: update line_index and line_count, mark it dirty, or drop
 // the block from the text when it became empty.
 void  block_recount(int entry);
+// The same when the caller knows how many lines the data now holds (-1: count them).
+void  block_recount(int entry, int lines);
 // Insert an empty logical block at `logical`; later blocks move up by one.
 char* block_insert(int logical);
 // Flush every entry; with the sync option, make the system commit the file.

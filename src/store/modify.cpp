@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "main/check.h"
@@ -99,10 +100,15 @@ void delete_blocks(Mark from, Mark to, bool keep_apart) {
         int s = ls + fo;
         int e = to_end ? text_length(p) : skip_lines(p, tl - fl, ls) + too;
         remove_bytes(p, s, e);
-        // The text keeps its final newline when the part of a line before `from` is left.
+        // The newlines of lines fl to tl - 1 went; the text keeps its final newline when the
+        // part of a line before `from` is left.
+        int lines = line_index[b1] - line_index[b1 - 1] - (tl - fl);
         int used = text_length(p);
-        if (to_end && used > 0 && p[used - 1] != '\n') p[used] = '\n';
-        block_recount(entry);
+        if (to_end && used > 0 && p[used - 1] != '\n') {
+            p[used] = '\n';
+            lines++;
+        }
+        block_recount(entry, lines);
         if (block_cache[entry].logical != 0) deleted_at = p + s;
         return;
     }
@@ -175,23 +181,54 @@ void delete_blocks(Mark from, Mark to, bool keep_apart) {
     block_recount(e2);
 }
 
-// Whether replacing [from, to) (canonical) by text keeps every line within a block; if not,
-// says so. The first piece of text joins the head of from's line, the last the rest of to's.
-bool lines_fit(Mark from, Mark to, const char* text) {
-    int run = mark_line(from) <= line_count ? mark_offset(from) : 0;
-    bool fits = true;
-    for (const char* t = text; *t && fits; t++) {
-        if (*t != '\n') {
-            run++;
+// The text to insert at `at` (canonical) with newlines put in, as loading a file does, where
+// a line would pass the MAX_LINE_LENGTH bytes a block holds; empty when none is needed. The
+// first piece of text joins the head of at's line and the last the rest of it; a newline
+// never goes between the two bytes of a two-byte character.
+std::string broken_lines(Mark at, const char* text) {
+    bool inside = mark_line(at) <= line_count;
+    // The usual case first, without building anything: every line fits.
+    int line = inside ? mark_offset(at) : 0;
+    const char* t = text;
+    for (; *t && line + 1 <= MAX_LINE_LENGTH - 1; t++) line = *t == '\n' ? 0 : line + 1;
+    if (*t == '\0' && (line == 0 || !inside || line + line_length(mark_line(at)) - mark_offset(at) <= MAX_LINE_LENGTH))
+        return std::string();
+
+    int run = inside ? mark_offset(at) : 0;  // bytes of the line being built
+    int seg = 0;                             // of them, bytes that come from text
+    bool second = false, broke = false;
+    std::string out;
+    for (const char* t = text; *t; t++) {
+        unsigned char c = static_cast<unsigned char>(*t);
+        if (c != '\n' && !second && run + ((c & 0x80) ? 2 : 1) > MAX_LINE_LENGTH) {
+            out += '\n';
+            run = seg = 0;
+            broke = true;
+        }
+        out += static_cast<char>(c);
+        if (c == '\n') {
+            run = seg = 0;
+            second = false;
         } else {
-            fits = run <= MAX_LINE_LENGTH;
-            run = 0;
+            run++;
+            seg++;
+            second = !second && (c & 0x80);
         }
     }
-    if (fits && run > 0 && mark_line(to) <= line_count) run += line_length(mark_line(to)) - mark_offset(to);
-    if (fits && run <= MAX_LINE_LENGTH) return true;
-    show_message("Can't insert -- the resulting line would be too long");
-    return false;
+    int rest = run > 0 && inside ? line_length(mark_line(at)) - mark_offset(at) : 0;
+    if (run + rest > MAX_LINE_LENGTH) {
+        // The last piece and the rest of the line: break the piece so that its end fits.
+        std::size_t start = out.size() - seg;
+        int k = std::max(0, seg + rest - MAX_LINE_LENGTH);
+        bool pair = false;  // a break after byte k - 1 would split a two-byte character
+        for (int i = 0; i < k; i++) pair = !pair && (static_cast<unsigned char>(out[start + i]) & 0x80);
+        if (pair) k += k < seg ? 1 : -1;
+        out.insert(start + k, 1, '\n');
+        broke = true;
+    }
+    if (!broke) return std::string();
+    show_message("Newline characters have been inserted to break up long lines");
+    return out;
 }
 
 // The end of an insertion: block b (cache entry `entry`) holds `out` bytes of text. A small
@@ -275,6 +312,9 @@ void delete_text(Mark from, Mark to) {
 void add_text(Mark at, const char* text) {
     InterruptHold hold;
     if (text == nullptr || text[0] == '\0') return;
+    // Finding line lengths below reuses the line buffer: a text in it is copied first.
+    std::string own;
+    if (text >= line_buffer && text < line_buffer + sizeof line_buffer) text = (own = text).c_str();
     at = canonical(at);
     std::int32_t l = mark_line(at);
     int offset = mark_offset(at);
@@ -288,7 +328,19 @@ void add_text(Mark at, const char* text) {
             tail = 0;
         }
     }
-    if (!lines_fit(at, at, text)) return;
+    std::string broken = broken_lines(at, text);
+    if (!broken.empty()) {
+        text = broken.c_str();
+        n = 0;
+        tail = 0;
+        for (const char* t = text; *t; t++) {
+            tail++;
+            if (*t == '\n') {
+                n++;
+                tail = 0;
+            }
+        }
+    }
     // Past the last line a Mark can name, positions would overflow: the text is kept safe as
     // when the blocks run out.
     if (n > MAX_LINES - line_count) {
@@ -371,7 +423,8 @@ namespace {
 
 // change_text inside one line by a text without a newline, in one pass over the block: the
 // marks, the redraw, the counters and the block end as delete_text and add_text leave them.
-// False when the change is not of that kind or does not fit the block (nothing is done then).
+// Runs inside the caller's change bracket. False when the change is not of that kind or does
+// not fit the block (nothing is done then).
 bool replace_in_line(Mark from, Mark to, const char* text) {
     std::int32_t l = mark_line(from);
     if (l != mark_line(to) || l < 1 || l > line_count || from > to) return false;
@@ -399,7 +452,6 @@ bool replace_in_line(Mark from, Mark to, const char* text) {
     int line_after = len - removed + length;
     if (too > len || line_after > MAX_LINE_LENGTH || used - removed + length > BLOCK_TEXT) return false;
 
-    begin_change(0);
     if (removed > 0) {
         change_count++;
         text_changed = 1;
@@ -434,7 +486,6 @@ bool replace_in_line(Mark from, Mark to, const char* text) {
     // The next line starts right after this one: a walk down the text reads on from there.
     if (l < line_index[b]) remember_line_start(l + 1, block_cache[entry].data + start + line_after + 1);
     report_label = "changed";
-    end_change();
     return true;
 }
 
@@ -459,24 +510,23 @@ void change_text(Mark from, Mark to, const char* text) {
             return;
         }
     }
-    if (text != nullptr && replace_in_line(from, to, text)) return;
-    // A text that would make too long a line is refused before anything is deleted.
-    if (text != nullptr && text[0] != '\0' && !lines_fit(canonical(std::min(from, to)), canonical(std::max(from, to)), text))
-        return;
-    std::size_t length = text != nullptr ? std::strlen(text) : 0;
-    bool whole_text = length > 0 && text[length - 1] == '\n' && canonical(std::min(from, to)) == MARK_LINE &&
-                      canonical(std::max(from, to)) == make_mark(line_count + 1, 0);
+    // The bracket opens first: its sync may renumber cached blocks (an emptied one goes).
     begin_change(0);
-    delete_text(from, to);
-    add_text(from, text);
-    // The whole text replaced by whole lines: the empty line that the emptied text kept is
-    // not one of them.
-    if (whole_text && line_count > 1 && fetch_line(line_count)[0] == '\0') {
-        std::int32_t added = report_count;
-        delete_text(make_mark(line_count, 0), make_mark(line_count + 1, 0));
-        report_count = added;
+    if (text == nullptr || !replace_in_line(from, to, text)) {
+        std::size_t length = text != nullptr ? std::strlen(text) : 0;
+        bool whole_text = length > 0 && text[length - 1] == '\n' && canonical(std::min(from, to)) == MARK_LINE &&
+                          canonical(std::max(from, to)) == make_mark(line_count + 1, 0);
+        delete_text(from, to);
+        add_text(from, text);
+        // The whole text replaced by whole lines: the empty line that the emptied text kept
+        // is not one of them.
+        if (whole_text && line_count > 1 && fetch_line(line_count)[0] == '\0') {
+            std::int32_t added = report_count;
+            delete_text(make_mark(line_count, 0), make_mark(line_count + 1, 0));
+            report_count = added;
+        }
+        report_label = "changed";
     }
-    report_label = "changed";
     end_change();
 }
 

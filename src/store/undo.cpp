@@ -30,6 +30,8 @@ void begin_change(int for_undo) {
     if (change_depth++ > 0) return;
     // Without a temp file there is no text to protect yet.
     if (temp_fd >= 0) {
+        // What the last change wrote is committed before a new header names it.
+        header_committed = false;
         block_sync();
         garbage();
         if (file_seek(temp_fd, 0, 0) != 0 || file_write(temp_fd, block_map, BLOCK_SIZE) != BLOCK_SIZE) {

@@ -136,6 +136,38 @@ TEST_F(BlockStore, ARewrittenBlockGoesToAFreshFileBlock) {
     EXPECT_EQ(file_block(block_map[1]), "X\n");
 }
 
+// With the sync option, block_sync commits the temp file (reopens it) only when something was
+// written since the last commit. Inside a change whose header is committed, later writes are
+// reachable only through the next header, and the begin_change that writes it commits first.
+TEST_F(BlockStore, SyncCommitsOnlyWhatWasWrittenSinceTheLastCommit) {
+    open_numbered(3);
+    auto commits = [] {
+        int fd = temp_fd;
+        block_sync();
+        return temp_fd != fd;  // a reopened file gets a new handle
+    };
+    auto dirty = [](int b) {
+        block_get(b)[0] = 'X';
+        block_recount(most_recent);
+    };
+    EXPECT_TRUE(commits());  // a new temp file
+    EXPECT_FALSE(commits());
+    dirty(1);
+    EXPECT_TRUE(commits());
+    begin_change(0);
+    EXPECT_TRUE(commits());  // the header of the change
+    dirty(2);
+    EXPECT_FALSE(commits());
+    end_change();
+    int fd = temp_fd;
+    begin_change(0);
+    EXPECT_NE(temp_fd, fd) << "the next change must commit what the last one wrote";
+    end_change();
+    opt_sync = 0;
+    dirty(3);
+    EXPECT_FALSE(commits());
+}
+
 // Who still names file block 2 (the first text block) after it was rewritten elsewhere.
 struct HolderCase {
     const char* name;

@@ -291,48 +291,65 @@ TEST_F(Modify, ChangingTheWholeTextLeavesJustTheNewText) {
     }
 }
 
-// A line longer than a block holds (2046 bytes and its newline) is refused with a message
-// before anything changes; the longest line that fits is taken.
+// A line longer than a block holds (2046 bytes and its newline) is broken, as loading a
+// file breaks it, with a message: a newline goes into the inserted text where the line would
+// pass the limit, never between the bytes of a two-byte character, and no byte is lost.
 struct ModifyLimits : Modify {
     void SetUp() override { opt_pcbios = 0; }  // messages as text on standard output
     test::CapturedOutput messages;
 };
 
-TEST_F(ModifyLimits, ALineLongerThanABlockHoldsIsRefused) {
-    const std::string a2045(2045, 'a'), a2046(2046, 'a'), a1000(1000, 'a'), b1046(1046, 'b');
-    const char* refused = "Can't insert -- the resulting line would be too long\n";
+TEST_F(ModifyLimits, ALineLongerThanABlockHoldsIsBroken) {
+    const std::string a5(5, 'a'), a7(7, 'a'), a1000(1000, 'a'), a2039(2039, 'a'), a2040(2040, 'a'),
+        a2045(2045, 'a'), a2046(2046, 'a'), b1046(1046, 'b');
+    const char* broke = "Newline characters have been inserted to break up long lines\n";
     const struct {
         const char* name;
         std::string before;
         bool change;
         Mark from, to;
         std::string text, after;
+        bool broken;
     } cases[] = {
-        {"one more byte in a full line", "x\n" + a2046 + "\ny\n", false, make_mark(2, 7), 0, "b", ""},
-        {"a first piece too long", "x\n" + a2045 + "\ny\n", false, make_mark(2, 2045), 0, "bc\nd", ""},
-        {"a last piece too long", "x\n" + a2045 + "\ny\n", false, make_mark(2, 0), 0, "d\nbc", ""},
-        {"a middle piece too long", "x\n", false, make_mark(1, 1), 0, "\n" + a2046 + "b\n", ""},
-        {"appended after the last line", "x\n", false, make_mark(2, 0), 0, a2046 + "b", ""},
-        {"two bytes for one", "x\n" + a2046 + "\n", true, make_mark(2, 5), make_mark(2, 6), "bc", ""},
-        {"joined over a newline", a1000 + "\n" + b1046 + "\n", true, make_mark(1, 1000), make_mark(2, 0), "c", ""},
+        {"one more byte in a full line", "x\n" + a2046 + "\ny\n", false, make_mark(2, 7), 0, "b",
+         "x\n" + a7 + "\nb" + a2039 + "\ny\n", true},
+        {"a first piece too long", "x\n" + a2045 + "\ny\n", false, make_mark(2, 2045), 0, "bc\nd",
+         "x\n" + a2045 + "b\nc\nd\ny\n", true},
+        {"a last piece too long", "x\n" + a2045 + "\ny\n", false, make_mark(2, 0), 0, "d\nbc",
+         "x\nd\nb\nc" + a2045 + "\ny\n", true},
+        {"a middle piece too long", "x\n", false, make_mark(1, 1), 0, "\n" + a2046 + "b\n",
+         "x\n" + a2046 + "\nb\n\n", true},
+        {"appended after the last line", "x\n", false, make_mark(2, 0), 0, a2046 + "b", "x\n" + a2046 + "\nb\n", true},
+        {"two bytes for one", "x\n" + a2046 + "\n", true, make_mark(2, 5), make_mark(2, 6), "bc",
+         "x\n" + a5 + "\nbc" + a2040 + "\n", true},
+        {"joined over a newline", a1000 + "\n" + b1046 + "\n", true, make_mark(1, 1000), make_mark(2, 0), "c",
+         a1000 + "\nc" + b1046 + "\n", true},
+        {"a two-byte character at the limit", "x\n" + a2045 + "\n", false, make_mark(2, 2045), 0, "\xB0\xA1",
+         "x\n" + a2045 + "\n\xB0\xA1\n", true},
+        {"a two-byte character before the rest", "x\n" + a2045 + "\n", false, make_mark(2, 0), 0, "d\n\xB0\xA1",
+         "x\nd\n\xB0\xA1\n" + a2045 + "\n", true},
         {"the longest line that fits", "x\n" + a2045 + "\ny\n", false, make_mark(2, 2045), 0, "b",
-         "x\n" + a2045 + "b\ny\n"},
-        {"a whole line that fits", "x\n", false, make_mark(2, 0), 0, a2046 + "\n", "x\n" + a2046 + "\n"},
+         "x\n" + a2045 + "b\ny\n", false},
+        {"a whole line that fits", "x\n", false, make_mark(2, 0), 0, a2046 + "\n", "x\n" + a2046 + "\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open_store(c.before);
-        text_changed = 0;
+        marks[0] = make_mark(line_count, 0);  // the start of the last line
+        std::string last = fetch_line(line_count);
         messages.take();
         if (c.change)
             change_text(c.from, c.to, c.text.c_str());
         else
             edit_add(c.from, c.text);
-        bool refuse = c.after.empty();
-        EXPECT_EQ(messages.take(), refuse ? refused : "");
-        EXPECT_TRUE(store_text() == (refuse ? c.before : c.after));
+        EXPECT_EQ(messages.take(), c.broken ? broke : "");
+        EXPECT_TRUE(store_text() == c.after) << difference(store_text(), c.after);
         EXPECT_EQ(store_fault(), "");
-        EXPECT_EQ(file_flags & FILE_MODIFIED, refuse ? 0 : FILE_MODIFIED);
+        EXPECT_EQ(line_count, std::count(c.after.begin(), c.after.end(), '\n'));
+        // An insertion before the mark moves it with its text, broken lines and all.
+        if (!c.change) {
+            EXPECT_EQ(std::string(fetch_line(mark_line(marks[0])) + mark_offset(marks[0])), last);
+        }
         close_store();
     }
 }
