@@ -107,9 +107,32 @@ void process_exit_now(int status) {
 
 // ---- Signals -------------------------------------------------------------------------------
 
+namespace {
+
+volatile sig_atomic_t interrupt_hold_depth;  // nesting of interrupts_hold
+volatile sig_atomic_t interrupt_pending;     // the keyboard interrupt came while held
+SignalHandler interrupt_handler;             // the editor's handler of the keyboard interrupt
+
+// The keyboard interrupt stops here first: while it is held it is only noted, and the
+// release that ends the hold hands it on.
+void interrupt_first_stop(int signum) {
+    if (interrupt_hold_depth > 0) {
+        interrupt_pending = 1;
+        return;
+    }
+    if (interrupt_handler) interrupt_handler(signum);
+}
+
+}  // namespace
+
 void signal_install(int signum, SignalHandler handler) {
     struct sigaction act {};
     act.sa_handler = handler ? handler : SIG_IGN;
+    if (signum == SIGINT) {
+        interrupt_handler = handler;
+        interrupt_pending = 0;
+        if (handler) act.sa_handler = interrupt_first_stop;
+    }
     sigemptyset(&act.sa_mask);
     act.sa_flags = 0;
     ::sigaction(signum, &act, nullptr);
@@ -124,24 +147,15 @@ void signal_default(int signum) {
 
 void restore_context(ExecutionContext& ctx, int value) { siglongjmp(ctx, value); }
 
-namespace {
-int interrupt_hold_depth;  // nesting of interrupts_hold
-}  // namespace
-
-void interrupts_hold() {
-    if (interrupt_hold_depth++ > 0) return;
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    ::sigprocmask(SIG_BLOCK, &set, nullptr);
-}
+void interrupts_hold() { interrupt_hold_depth = interrupt_hold_depth + 1; }
 
 void interrupts_release() {
-    if (interrupt_hold_depth <= 0 || --interrupt_hold_depth > 0) return;
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    if (interrupt_hold_depth <= 0) return;
+    interrupt_hold_depth = interrupt_hold_depth - 1;
+    if (interrupt_hold_depth == 0 && interrupt_pending) {
+        interrupt_pending = 0;
+        if (interrupt_handler) interrupt_handler(SIGINT);
+    }
 }
 
 }  // namespace morak

@@ -84,6 +84,7 @@ void create_temp_file() {
 // Write the block map and an empty name block as blocks 0 and 1 of the new temp file.
 void write_headers() {
     char empty[BLOCK_SIZE] = {};
+    temp_written = true;
     if (file_write(temp_fd, block_map, BLOCK_SIZE) != BLOCK_SIZE ||
         file_write(temp_fd, empty, BLOCK_SIZE) != BLOCK_SIZE) {
         fatal_exit("Error writing headers to \"%s\"", temp_name);
@@ -312,7 +313,10 @@ int load_file(const char* name) {
     block_sync();
     // Until the first change writes it, the header still maps no text; writing it now lets
     // the recover program find the loaded text if the editor is killed before that change.
-    if (temp_fd >= 0 && file_seek(temp_fd, 0, 0) == 0) file_write(temp_fd, block_map, BLOCK_SIZE);
+    if (temp_fd >= 0 && file_seek(temp_fd, 0, 0) == 0) {
+        file_write(temp_fd, block_map, BLOCK_SIZE);
+        temp_written = true;
+    }
     return 0;
 }
 
@@ -440,6 +444,7 @@ void write_name_block(const char* name) {
         path_join(block, BLOCK_SIZE, directory, *name ? name : "foo");
     }
     if (temp_fd < 0) return;
+    temp_written = true;
     if (file_seek(temp_fd, BLOCK_SIZE, 0) != BLOCK_SIZE || file_write(temp_fd, block, BLOCK_SIZE) != BLOCK_SIZE) {
         fatal_exit("Error stuffing name \"%s\" into temp file", block);
     }

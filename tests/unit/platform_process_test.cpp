@@ -94,6 +94,33 @@ TEST(Signals, HandlerReturnsThroughTheSavedContext) {
     signal_default(SIGUSR1);
 }
 
+// A held keyboard interrupt waits for the outermost release, then returns through the
+// handler's saved context from there.
+TEST(Signals, AHeldInterruptArrivesAtTheRelease) {
+    signal_install(SIGINT, jump_back);
+    volatile int stage = 0;
+    if (save_context(context) == 0) {
+        interrupts_hold();
+        interrupts_hold();
+        ::raise(SIGINT);
+        stage = 1;
+        interrupts_release();
+        stage = 2;
+        interrupts_release();
+        stage = 3;
+    }
+    EXPECT_EQ(stage, 2) << "the interrupt came before the last release, or not at all";
+    // Not held: it arrives at once.
+    stage = 0;
+    if (save_context(context) == 0) {
+        ::raise(SIGINT);
+        stage = 1;
+    }
+    EXPECT_EQ(stage, 0);
+    signal_install(SIGINT, nullptr);
+    signal_default(SIGINT);
+}
+
 TEST(ConsoleMode, RawModeOffATerminalIsHarmless) {
     int rows = 0, cols = 0;
     console_raw(true);
