@@ -23,6 +23,10 @@ int  file_create_exclusive(const char* name, bool text);      // O_CREAT|O_EXCL,
 long file_read(int fd, void* buffer, std::size_t count);      // bytes read, 0 at end, -1 on error
 long file_write(int fd, const void* data, std::size_t count); // bytes written (before translation), -1 on error
 long file_seek(int fd, long offset, int whence);              // whence 0 start, 1 current, 2 end; -1 on error
+// Untranslated handles only: read or write count bytes at a byte offset without moving the
+// file position; the bytes done (fewer only at the end of the file), -1 on error.
+long file_read_at(int fd, void* buffer, std::size_t count, long offset);
+long file_write_at(int fd, const void* data, std::size_t count, long offset);
 int  file_close(int fd);
 int  file_sync(int fd);                                       // force the data to disk
 int  file_delete(const char* name);                           // 0 on success

@@ -131,6 +131,31 @@ long file_seek(int fd, long offset, int whence) {
     return static_cast<long>(at);
 }
 
+long file_read_at(int fd, void* buffer, std::size_t count, long offset) {
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, count - done,
+                            static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+long file_write_at(int fd, const void* data, std::size_t count, long offset) {
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pwrite(fd, static_cast<const char*>(data) + done, count - done,
+                             static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
 int file_close(int fd) {
     if (HandleState* st = state_of(fd)) *st = HandleState{false, false};
     return ::close(fd);

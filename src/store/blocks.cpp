@@ -45,14 +45,8 @@ void touch(int entry) {
 
 // Read a whole block at a byte offset of the temp file; the bytes that did not arrive are NUL.
 bool read_block(long offset, char* data) {
-    long got = 0;
-    if (file_seek(temp_fd, offset, 0) == offset) {
-        while (got < BLOCK_SIZE) {
-            long n = file_read(temp_fd, data + got, BLOCK_SIZE - got);
-            if (n <= 0) break;
-            got += n;
-        }
-    }
+    long got = file_read_at(temp_fd, data, BLOCK_SIZE, offset);
+    if (got < 0) got = 0;
     std::memset(data + got, 0, BLOCK_SIZE - got);
     return got == BLOCK_SIZE;
 }
@@ -121,8 +115,8 @@ void block_flush(int entry) {
 
     std::int32_t offset = block_alloc();
     // A block number past 16 bits cannot be recorded in the map: the file is unusable.
-    if (offset < 0 || offset / BLOCK_SIZE > 0xFFFF || file_seek(temp_fd, offset, 0) != offset ||
-        file_write(temp_fd, e.data, BLOCK_SIZE) != BLOCK_SIZE) {
+    if (offset < 0 || offset / BLOCK_SIZE > 0xFFFF ||
+        file_write_at(temp_fd, e.data, BLOCK_SIZE, offset) != BLOCK_SIZE) {
         show_message("Trouble writing to tmp file");
         preserve_and_exit(0);
     }

@@ -101,6 +101,20 @@ TEST_F(Files, ExclusiveCreate) {
     EXPECT_FALSE(file_exists(path("target").c_str()));
 }
 
+TEST_F(Files, PositionedReadAndWriteLeaveThePositionAlone) {
+    write_raw(path("p"), "0123456789");
+    int fd = file_open(path("p").c_str(), OPEN_READWRITE, false);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(file_seek(fd, 2, 0), 2);
+    EXPECT_EQ(file_write_at(fd, "ab", 2, 12), 2);   // past the end: the gap reads as NUL
+    char buf[16] = {};
+    EXPECT_EQ(file_read_at(fd, buf, sizeof buf, 8), 6);
+    EXPECT_EQ(std::string(buf, 6), std::string("89\0\0ab", 6));
+    EXPECT_EQ(file_read(fd, buf, 3), 3);             // still at 2
+    EXPECT_EQ(std::string(buf, 3), "234");
+    file_close(fd);
+}
+
 TEST_F(Files, StatusQueries) {
     write_raw(path("f"), "abc");
     EXPECT_TRUE(file_exists(path("f").c_str()));
