@@ -2,6 +2,7 @@
 // "\n" written as CR LF) or byte-exact, status queries and directories.
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,26 @@ long write_all(int fd, const char* data, std::size_t count) {
     return static_cast<long>(done);
 }
 
+// Drops every CR from the n bytes at out; returns how many remain.
+std::size_t drop_carriage_returns(char* out, std::size_t n) {
+    char* w = static_cast<char*>(std::memchr(out, '\r', n));
+    if (!w) return n;
+    const char* r = w;
+    const char* end = out + n;
+    while (r < end) {
+        if (*r == '\r') {
+            ++r;
+            continue;
+        }
+        const char* next = static_cast<const char*>(std::memchr(r, '\r', static_cast<std::size_t>(end - r)));
+        std::size_t len = static_cast<std::size_t>((next ? next : end) - r);
+        std::memmove(w, r, len);
+        w += len;
+        r += len;
+    }
+    return static_cast<std::size_t>(w - out);
+}
+
 long read_text(int fd, HandleState& st, char* out, std::size_t count) {
     if (st.ended || count == 0) return 0;
     for (;;) {
@@ -52,31 +73,47 @@ long read_text(int fd, HandleState& st, char* out, std::size_t count) {
             return -1;
         }
         if (n == 0) return 0;
-        std::size_t kept = 0;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (out[i] == CONTROL_Z) {
-                st.ended = true;
-                // Leave the file position just after the Ctrl-Z.
-                ::lseek(fd, static_cast<off_t>(i + 1 - n), SEEK_CUR);
-                break;
-            }
-            if (out[i] != '\r') out[kept++] = out[i];
+        std::size_t limit = static_cast<std::size_t>(n);
+        if (const char* z = static_cast<const char*>(std::memchr(out, CONTROL_Z, limit))) {
+            limit = static_cast<std::size_t>(z - out);
+            st.ended = true;
+            // Leave the file position just after the Ctrl-Z.
+            ::lseek(fd, static_cast<off_t>(limit + 1) - static_cast<off_t>(n), SEEK_CUR);
         }
+        std::size_t kept = drop_carriage_returns(out, limit);
         if (kept > 0 || st.ended) return static_cast<long>(kept);
         // A chunk made only of CRs: read on, 0 must mean the end.
     }
 }
 
 long write_text(int fd, const char* data, std::size_t count) {
-    char chunk[4096];
+    char chunk[16384];
     std::size_t used = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (used + 2 > sizeof chunk) {
-            if (write_all(fd, chunk, used) < 0) return -1;
-            used = 0;
+    const char* p = data;
+    const char* end = data + count;
+    while (p < end) {
+        const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        std::size_t len = static_cast<std::size_t>((newline ? newline : end) - p);
+        while (len > 0) {
+            if (used == sizeof chunk) {
+                if (write_all(fd, chunk, used) < 0) return -1;
+                used = 0;
+            }
+            std::size_t take = std::min(len, sizeof chunk - used);
+            std::memcpy(chunk + used, p, take);
+            used += take;
+            p += take;
+            len -= take;
         }
-        if (data[i] == '\n') chunk[used++] = '\r';
-        chunk[used++] = data[i];
+        if (newline) {
+            if (used + 2 > sizeof chunk) {
+                if (write_all(fd, chunk, used) < 0) return -1;
+                used = 0;
+            }
+            chunk[used++] = '\r';
+            chunk[used++] = '\n';
+            ++p;
+        }
     }
     if (used > 0 && write_all(fd, chunk, used) < 0) return -1;
     return static_cast<long>(count);

@@ -93,6 +93,8 @@ void write_headers() {
 
 // Filter bytes just read into a block in place; returns how many remain.
 int filter_bytes(char* data, int count) {
+    // Without beautify only a NUL needs work; most blocks have none.
+    if (!opt_beautify && !std::memchr(data, 0, static_cast<std::size_t>(count))) return count;
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         unsigned char c = static_cast<unsigned char>(data[i]);
@@ -149,9 +151,7 @@ long read_text(int fd) {
         }
 
         int length = static_cast<int>(strnlen(block, BLOCK_SIZE));
-        for (int i = 0; i < length; ++i) {
-            if (block[i] == '\n') ++line_count;
-        }
+        line_count += count_lines(block);
         chars += length;
         line_index[b] = line_count;
         mark_dirty(block);
