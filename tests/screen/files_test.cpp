@@ -71,15 +71,13 @@ TEST(Interrupt, CtrlCStopsALongGlobal) {
     s.send("q!\r");
     ASSERT_TRUE(s.wait_exit()) << s.text();
 
-    // Every line is changed or kept, except where the line being changed when the interrupt
-    // came was cut short (it may have lost its text or its newline): that damage lies inside
-    // the one undoable change, and undo gives back the whole text.
+    // The interrupt lands between two changes of lines: every line is whole, changed or kept.
     const morak::test::LineTally lines =
         morak::test::tally_lines(read_file(dir / "part"), "yyyyyyyyyyyyyyy\r", "xxxxxxxxxxxxxxx\r");
     EXPECT_GT(lines.changed, 0u);
     EXPECT_GT(lines.kept, 0u) << "the global ran to its end before the interrupt";
-    EXPECT_GE(lines.total, 119999u);
-    EXPECT_GE(lines.changed + lines.kept, 119998u);
+    EXPECT_EQ(lines.total, 120000u);
+    EXPECT_EQ(lines.changed + lines.kept, 120000u);
     std::string original;
     for (int k = 0; k < 120000; ++k) original += "xxxxxxxxxxxxxxx\r\n";
     EXPECT_EQ(read_file(dir / "undone"), original + "\x1a") << "one undo gives back the text";

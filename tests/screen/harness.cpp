@@ -192,7 +192,9 @@ bool Screen::pump(int timeout_ms) {
     int r = ::poll(&p, 1, timeout_ms);
     if (r <= 0) return r == 0;
     char buf[4096];
-    for (;;) {
+    // A bounded amount per call: a program that writes as fast as it is read would
+    // otherwise keep this loop going, and the caller would look at the screen too late.
+    for (int chunks = 0; chunks < 4; ++chunks) {
         ssize_t n = ::read(master_, buf, sizeof buf);
         if (n > 0) {
             output_.append(buf, static_cast<std::size_t>(n));
@@ -203,6 +205,7 @@ bool Screen::pump(int timeout_ms) {
         eof_ = true;   // EIO: the program and every holder of the terminal are gone
         return false;
     }
+    return true;
 }
 
 void Screen::send(std::string_view bytes) {
