@@ -59,7 +59,10 @@ long write_range(Mark from, Mark to, const char* name, int bang, int remember_na
     }
     bool text = !for_filter;
     int fd = append ? open_for_append(name, text) : -1;
-    if (fd < 0) fd = file_open(name, OPEN_WRITE, text);
+    // An existing file that cannot be opened for the Ctrl-Z check (write-only, append-only)
+    // is still appended to plainly: falling back to a truncating create would lose it.
+    if (fd < 0 && append && file_exists(name)) fd = file_open(name, OPEN_APPEND, text);
+    else if (fd < 0) fd = file_open(name, OPEN_WRITE, text);
     if (fd < 0) {
         show_message("Can't write to \"%s\"", name);
         return -1;

@@ -95,6 +95,8 @@ void cmd_print(Mark from, Mark to, int code, int, char*) {
 void cmd_append(Mark from, Mark to, int code, int bang, char* argument) {
     if (bang) opt_autoindent = !opt_autoindent;
     begin_change(0);
+    // Changing every line leaves the empty line an emptied text keeps; it is not typed text.
+    bool whole_text = code == CODE_CHANGE && mark_line(from) <= 1 && mark_line(to) >= line_count;
     if (code == CODE_CHANGE) cmd_delete(from, to, code, 0, argument);
     std::int32_t at = mark_line(from) + (code == CODE_APPEND ? 1 : 0);
     std::int32_t added = 0;
@@ -115,6 +117,9 @@ void cmd_append(Mark from, Mark to, int code, int bang, char* argument) {
         add_text(make_mark(at, 0), scratch_block);
         at++;
         added++;
+    }
+    if (whole_text && added && line_count == added + 1 && !*fetch_line(line_count)) {
+        delete_text(make_mark(line_count, 0), make_mark(line_count + 1, 0));
     }
     end_change();
     if (added) cursor = make_mark(at - 1, 0);
@@ -257,6 +262,15 @@ void cmd_move(Mark from, Mark to, int code, int, char* argument) {
     begin_change(0);
     select_cut_buffer(0);
     cut_text(source_start, source_end);
+    if (code == CODE_MOVE && first <= 1 && last >= line_count) {
+        // The whole text after itself stays as it is; deleting it first would leave the
+        // empty line an emptied text keeps.
+        end_change();
+        cursor = make_mark(line_count, 0);
+        report_count = line_count;
+        report_label = "moved";
+        return;
+    }
     if (code == CODE_MOVE) {
         delete_text(source_start, source_end);
         if (insert_at >= source_start) insert_at -= size;

@@ -24,7 +24,6 @@ namespace morak {
 namespace {
 
 constexpr int          EX_LINE_SIZE = 150;      // bytes of a line typed at the ex prompt
-constexpr std::int32_t MAX_NUMBER   = 1 << 20;  // above any line a Mark can hold
 constexpr int          CODE_BANG    = 6;        // "!": runs an external program
 constexpr int          CODE_READ    = 40;       // read and write take "!command" too
 constexpr int          CODE_WRITE   = 63;
@@ -36,14 +35,14 @@ char* skip_blanks(char* p) {
     return p;
 }
 
-// A decimal number, saturated well above any valid line so that huge numbers cannot wrap.
+// A decimal number, saturated at the last line a Mark can hold so that huge numbers cannot wrap.
 char* read_number(char* p, std::int32_t& n) {
     n = 0;
     while (*p >= '0' && *p <= '9') {
-        if (n < MAX_NUMBER) n = n * 10 + (*p - '0');
+        if (n <= MAX_LINES) n = n * 10 + (*p - '0');
         p++;
     }
-    if (n > MAX_NUMBER) n = MAX_NUMBER;
+    if (n > MAX_LINES) n = MAX_LINES;
     return p;
 }
 
@@ -349,8 +348,7 @@ char* parse_address(char* p, Mark& mark) {
         } else if (*p >= '0' && *p <= '9') {
             std::int32_t n;
             p = read_number(p, n);
-            if (n > line_count) n = line_count + 1;  // out of range: reported below
-            mark = make_mark(n, 0);
+            mark = make_mark(n, 0);  // out of range is reported below, after any offset
         } else if (*p == '\'') {
             int c = static_cast<unsigned char>(p[1]);
             p += c ? 2 : 1;

@@ -12,6 +12,7 @@
 namespace morak {
 
 int macro_running = 0;
+int script_depth = 0;
 
 namespace {
 
@@ -19,8 +20,6 @@ constexpr int SCRIPT_BUFFER = 2048;  // bytes a script is read through; a longer
 constexpr int MACRO_SIZE = 1000;     // a macro's text: at most 999 bytes
 constexpr int MAX_SCRIPT_DEPTH = 16; // scripts sourcing scripts, so a loop cannot exhaust the stack
 constexpr char CTRL_V = 0x16;        // quotes "|" in script lines
-
-int script_depth = 0;  // scripts running now
 
 char* skip_blanks(char* p) {
     while (*p && is_blank(*p)) p++;

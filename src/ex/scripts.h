@@ -7,6 +7,7 @@
 namespace morak {
 
 extern int macro_running;  // set while an @ macro runs, so that macros cannot nest
+extern int script_depth;   // scripts running now; an interrupt that leaves them clears it
 
 // Runs every newline-ended line of a text file as an ex command line (Ctrl-V quotes "|").
 // 1 when the file was opened, 0 when it could not be (no message).

@@ -92,6 +92,12 @@ struct ReadBack {
 
 }  // namespace
 
+std::string shell_quoted(const char* name) {
+    std::string out;
+    append_quoted(out, name, name + std::strlen(name));
+    return out;
+}
+
 int create_temp_file(const char* template_name, char* name, int size) {
     const char* dir = opt_directory;
     const char* separator = dir[0] == '\0' || ends_in_separator(dir) ? "" : "/";
@@ -109,11 +115,14 @@ int create_temp_file(const char* template_name, char* name, int size) {
             }
         }
         int n = std::snprintf(name, size, "%s%s%s", dir, separator, unique.c_str());
-        if (n < 0 || n >= size) return -1;
+        if (n < 0 || n >= size) break;
         int fd = file_create_exclusive(name, true);
         if (fd >= 0) return fd;
-        if (!file_exists(name)) return -1;  // not a name clash: the directory is unusable
+        if (!file_exists(name)) break;  // not a name clash: the directory is unusable
     }
+    // No path goes back: the caller deletes what it is given, and a clash names a file
+    // that is not ours.
+    if (size > 0) name[0] = '\0';
     return -1;
 }
 

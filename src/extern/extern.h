@@ -2,6 +2,8 @@
 // lines of the text, file-name pattern expansion, and the home directory.
 #pragma once
 
+#include <string>
+
 #include "store/lines.h"
 
 namespace morak {
@@ -21,8 +23,11 @@ int         filter_text(Mark from, Mark to, const char* command, int read_back);
 const char* expand_file_patterns(const char* names);
 // HOME, else the directory part of program_path (cut in place), else null; kept once found.
 const char* home_directory(char* program_path);
+// name in single quotes for the shell, so that it reaches a program as one argument.
+std::string shell_quoted(const char* name);
 // Builds the temp name for template ("soXXXXXX", "siXXXXXX") in the directory option and
-// creates it exclusively (mode 0600); its text-mode handle, or -1. name gets the path.
+// creates it exclusively (mode 0600); its text-mode handle, or -1 with name empty. name
+// gets the path.
 int         create_temp_file(const char* template_name, char* name, int size);
 
 }  // namespace morak

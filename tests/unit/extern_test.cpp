@@ -88,6 +88,21 @@ TEST_F(TempFile, NamesFollowTheDirectoryOptionAndAreCreatedExclusively) {
     EXPECT_EQ(create_temp_file("siXXXXXX", name, sizeof name), -1);
 }
 
+// A failed creation must not hand back a path: callers delete the name they were given, and
+// after a clash it would be another program's file.
+TEST_F(TempFile, AFailureLeavesNoNameToDelete) {
+    std::ofstream(dir / "tmp" / "taken") << "theirs\n";
+    const std::string directories[] = {(dir / "tmp").string(), "no/such/dir"};
+    for (const std::string& directory : directories) {
+        SCOPED_TRACE(directory);
+        std::snprintf(opt_directory, sizeof opt_directory, "%s", directory.c_str());
+        char name[300] = "stale";
+        EXPECT_EQ(create_temp_file("taken", name, sizeof name), -1);
+        EXPECT_STREQ(name, "");
+    }
+    EXPECT_TRUE(fs::exists(dir / "tmp" / "taken"));
+}
+
 using Captured = InScratchDirectory;
 
 TEST_F(Captured, OutputStatusAndInputAndTheHandlesPutBack) {

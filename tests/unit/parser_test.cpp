@@ -94,6 +94,7 @@ TEST_F(ExText, AddressesGiveLinesAndKeepOffsets) {
         {"99999999999999999999", 0, "", "Invalid line number -- must be from 1 to 5"},
         {"$+1", 0, "", "Invalid line number -- must be from 1 to 5"},
         {"-5", 0, "", "Invalid line number -- must be from 1 to 5"},
+        {"9-5", make_mark(4, 0), "", ""},   // a number past the end, brought back by an offset
         {"$+1+1", 0, "+1", ""},             // a failed base only rings the bell
         {"0", 0, "", ""},
         {"'b", 0, "", "mark 'b is unset"},
