@@ -64,7 +64,8 @@ const char* parse_error_line(const char* line) {
     char file[ERROR_NAME_SIZE];
     std::memcpy(file, name, length);
     file[length] = '\0';
-    if (!file_exists(file)) return nullptr;
+    // A directory of that name is no file to go to: loading it would leave an empty text.
+    if (!file_exists(file) || file_is_directory(file)) return nullptr;
 
     while (*p && !is_digit_char(*p)) ++p;
     if (*p == '\0') return nullptr;

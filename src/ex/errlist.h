@@ -19,7 +19,7 @@ extern char         error_file[ERROR_NAME_SIZE];  // file of the last parsed err
 extern std::int32_t error_line;                   // its line number
 
 // The message part of one error-list line, or null when the line names no existing file
-// and line; on success error_file and error_line are set.
+// (a directory does not count) and line; on success error_file and error_line are set.
 const char* parse_error_line(const char* line);
 
 void cmd_errlist(Mark from, Mark to, int code, int bang, char* argument);  // errlist

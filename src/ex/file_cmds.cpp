@@ -58,11 +58,7 @@ long write_range(Mark from, Mark to, const char* name, int bang, int remember_na
         return -1;
     }
     bool text = !for_filter;
-    int fd = append ? open_for_append(name, text) : -1;
-    // An existing file that cannot be opened for the Ctrl-Z check (write-only, append-only)
-    // is still appended to plainly: falling back to a truncating create would lose it.
-    if (fd < 0 && append && file_exists(name)) fd = file_open(name, OPEN_APPEND, text);
-    else if (fd < 0) fd = file_open(name, OPEN_WRITE, text);
+    int fd = append ? open_for_append(name, text) : file_open(name, OPEN_WRITE, text);
     if (fd < 0) {
         show_message("Can't write to \"%s\"", name);
         return -1;

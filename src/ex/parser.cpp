@@ -25,6 +25,8 @@ namespace {
 
 constexpr int          EX_LINE_SIZE = 150;      // bytes of a line typed at the ex prompt
 constexpr int          CODE_BANG    = 6;        // "!": runs an external program
+constexpr int          CODE_CC      = 7;        // cc and make run their argument as a command
+constexpr int          CODE_MAKE    = 26;
 constexpr int          CODE_READ    = 40;       // read and write take "!command" too
 constexpr int          CODE_WRITE   = 63;
 
@@ -66,6 +68,8 @@ bool expand_file_argument(const ExCommand& entry, char* argument, bool external)
         if (!(entry.flags & EXF_NO_DEFAULT_FILE)) append_text(out, used, orig_name);
         return true;
     }
+    // The argument of "!", make and cc is a shell command line too.
+    const bool shell = external || entry.code == CODE_BANG || entry.code == CODE_MAKE || entry.code == CODE_CC;
     bool replaced = false, patterns = false, fits = true;
     for (char* p = argument; *p && fits; p++) {
         char one[2] = {*p, '\0'};
@@ -74,14 +78,15 @@ bool expand_file_argument(const ExCommand& entry, char* argument, bool external)
                 show_message("No filename to substitute for #");
                 return false;
             }
-            fits = append_text(out, used, prev_orig_name);
+            // A name put into a shell command line is one word there, whatever it holds.
+            fits = append_text(out, used, shell ? shell_word(prev_orig_name).c_str() : prev_orig_name);
             replaced = true;
         } else if (*p == '%') {
             if (!orig_name[0]) {
                 show_message("No filename to substitute for %%");
                 return false;
             }
-            fits = append_text(out, used, orig_name);
+            fits = append_text(out, used, shell ? shell_word(orig_name).c_str() : orig_name);
             replaced = true;
         } else if (*p == '\\' && (p[1] == '\\' || p[1] == '%' || p[1] == '#')) {
             one[0] = *++p;

@@ -38,7 +38,9 @@ bool match_line(const std::string& line, bool ended, const char* name, TagEntry&
     std::size_t n = std::strlen(name);
     if (line.size() <= n || line.compare(0, n, name) != 0 || line[n] != '\t') return false;
     std::size_t file_end = line.find('\t', n + 1);
-    if (file_end == std::string::npos) return false;  // a broken line without an address
+    // Broken lines are passed over: one without an address, or without a file name (that
+    // would abandon the text for an unnamed empty one).
+    if (file_end == std::string::npos || file_end == n + 1) return false;
     entry.file = line.substr(n + 1, file_end - n - 1);
     entry.address = line.substr(file_end + 1);
     if (!ended || entry.address.size() >= ADDRESS_LIMIT) entry.address.clear();

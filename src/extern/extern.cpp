@@ -3,6 +3,7 @@
 #include "extern/extern.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -96,6 +97,13 @@ std::string shell_quoted(const char* name) {
     std::string out;
     append_quoted(out, name, name + std::strlen(name));
     return out;
+}
+
+std::string shell_word(const char* name) {
+    bool plain = *name != '\0';
+    for (const char* p = name; *p && plain; ++p)
+        plain = std::isalnum(static_cast<unsigned char>(*p)) || std::strchr("_./+,:=-", *p);
+    return plain ? std::string(name) : shell_quoted(name);
 }
 
 int create_temp_file(const char* template_name, char* name, int size) {

@@ -25,6 +25,9 @@ const char* expand_file_patterns(const char* names);
 const char* home_directory(char* program_path);
 // name in single quotes for the shell, so that it reaches a program as one argument.
 std::string shell_quoted(const char* name);
+// The name as one word of a shell command: as it stands when it holds only letters, digits
+// and "_./+,:=-", otherwise shell_quoted.
+std::string shell_word(const char* name);
 // Builds the temp name for template ("soXXXXXX", "siXXXXXX") in the directory option and
 // creates it exclusively (mode 0600); its text-mode handle, or -1 with name empty. name
 // gets the path.

@@ -234,6 +234,7 @@ void on_interrupt(int) {
     signal_install(SIG_INTERRUPT, on_interrupt);
     global_running = 0;
     macro_running = 0;
+    script_depth = 0;
     restore_context(restart_point, 1);
 }
 

@@ -340,7 +340,8 @@ int open_for_append(const char* name, bool text) {
     if (!text || !file_exists(name)) return file_open(name, OPEN_APPEND, text);
     bool over_control_z = ends_in_control_z(name);
     int fd = file_open(name, OPEN_READWRITE, true);
-    if (fd < 0) return -1;
+    // A file that cannot be read back (write-only, append-only) is still appended to plainly.
+    if (fd < 0) return file_open(name, OPEN_APPEND, text);
     if (file_seek(fd, over_control_z ? -1 : 0, 2) < 0) {
         file_close(fd);
         return -1;

@@ -41,6 +41,7 @@ using ParseErrorLine = InDirectory;
 
 TEST_F(ParseErrorLine, AcceptsTheUsualShapesAndRejectsTheRest) {
     for (const char* name : {"foo.c", "bar.c", "foo2bar.c", "my_file.h"}) write(name, "x\n");
+    fs::create_directories("tests");
     struct Case {
         const char* line;
         const char* file;     // null: rejected
@@ -64,6 +65,7 @@ TEST_F(ParseErrorLine, AcceptsTheUsualShapesAndRejectsTheRest) {
         {"Error: 12 problems",                              nullptr,     0,  nullptr},
         {"",                                                nullptr,     0,  nullptr},
         {"::: 5",                                           nullptr,     0,  nullptr},
+        {"tests 3: failed",                                 nullptr,     0,  nullptr},  // a directory
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
