@@ -53,13 +53,13 @@ void report_failure() {
 Mark accept(std::int32_t line, int offset, long line_offset, bool wrapped) {
     if (wrapped && opt_warn) show_message("(wrapped)");
     if (line_offset == SEARCH_NO_OFFSET) return make_mark(line, offset);
-    long target = line + line_offset;
-    if (target < 1 || target > line_count) {
+    // Compared before adding: a typed offset may be as large as a long holds.
+    if (line_offset < 1L - line || line_offset > static_cast<long>(line_count) - line) {
         show_message("search offset too big");
         return 0;
     }
     set_linewise();
-    return make_mark(static_cast<std::int32_t>(target), 0);
+    return make_mark(static_cast<std::int32_t>(line + line_offset), 0);
 }
 
 // Records the direction and prepares the pattern for a search; the pattern to search with,

@@ -18,6 +18,7 @@ class RegexTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::pattern_defaults();
+        have_previous_pattern = false;  // each test starts with no previous pattern
     }
 };
 

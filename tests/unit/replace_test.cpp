@@ -17,6 +17,8 @@ class ReplaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::pattern_defaults();
+        have_previous_replacement = false;  // each test starts with no previous replacement
+        previous_replacement.clear();
     }
 
     // Expansion of `replacement` for the first match of `pattern` in `line`, or the message.

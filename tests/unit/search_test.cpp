@@ -31,6 +31,7 @@ protected:
         test::pattern_defaults();
         opt_wrapscan = 1;
         opt_warn = 1;
+        last_search.reset();  // each test starts with no remembered pattern
         open_store(TEXT);
     }
     void TearDown() override { close_store(); }
@@ -72,6 +73,7 @@ TEST_F(SearchTest, SearchTable) {
         {1, 1, 0,  "/two/+1",       "2:0"},
         {1, 1, 0,  "/y/-2",         "1:0"},
         {1, 1, 0,  "/two/-5",       "0 search offset too big"},
+        {1, 1, 0,  "/two/+99999999999999999999", "0 search offset too big"},
         {1, 3, 0,  "/A",            "4:2"},                // never on a second byte
         {1, 3, 10, "?two",          "3:8"},
         {1, 3, 8,  "?two",          "3:2"},
