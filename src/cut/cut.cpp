@@ -58,26 +58,16 @@ void read_buffer_block(const CutBuffer& buffer, int k, char* out) {
         build_temp_name(name, sizeof name, buffer.temp_id);
         fd = file_open(name, OPEN_READ, false);
     }
-    long got = 0;
-    long offset = static_cast<long>(buffer.blocks[k]) * BLOCK_SIZE;
-    if (fd >= 0 && file_seek(fd, offset, 0) == offset) {
-        while (got < BLOCK_SIZE) {
-            long n = file_read(fd, out + got, BLOCK_SIZE - got);
-            if (n <= 0) break;
-            got += n;
-        }
-    }
-    std::memset(out + got, 0, BLOCK_SIZE + 1 - got);
-    if (got < BLOCK_SIZE) show_message("Error reading back from tmp file for pasting!");
+    if (!read_block_at(fd, static_cast<long>(buffer.blocks[k]) * BLOCK_SIZE, out))
+        show_message("Error reading back from tmp file for pasting!");
+    out[BLOCK_SIZE] = '\0';
     if (other && fd >= 0) file_close(fd);
 }
 
 // The end offset of a buffer's last block: 2047 stands for the end of that block's text.
 int real_end(const CutBuffer& buffer, const char* block) {
     if (buffer.end != END_OF_LINE) return buffer.end;
-    int len = 0;
-    while (len < END_OF_LINE && block[len] != '\0') len++;
-    return len;
+    return static_cast<int>(strnlen(block, END_OF_LINE));
 }
 
 // Byte offset of `m` inside logical block b.
@@ -86,13 +76,7 @@ int offset_in_block(int b, Mark m) {
     // fetch_line has often just been at that line (a global command, for one).
     const char* known = cached_line_start(mark_line(m));
     if (known != nullptr && block_entry(known) == most_recent) return static_cast<int>(known - p) + mark_offset(m);
-    const char* end = p + strnlen(p, BLOCK_SIZE);
-    const char* q = p;
-    for (std::int32_t skip = mark_line(m) - line_index[b - 1] - 1; skip > 0 && q < end; skip--) {
-        const char* nl = static_cast<const char*>(std::memchr(q, '\n', end - q));
-        q = nl == nullptr ? end : nl + 1;
-    }
-    return static_cast<int>(q - p) + mark_offset(m);
+    return skip_lines(p, mark_line(m) - line_index[b - 1] - 1) + mark_offset(m);
 }
 
 // The first block at or after `from` whose last line is at or after `line`.
@@ -172,9 +156,7 @@ void cut_text(Mark from, Mark to) {
     int last, offset;
     if (mark_line(to) > line_count) {
         last = block_of(line_count, first);
-        const char* p = block_get(last);
-        offset = 0;
-        while (offset < BLOCK_SIZE && p[offset] != '\0') offset++;
+        offset = static_cast<int>(strnlen(block_get(last), BLOCK_SIZE));
     } else {
         last = block_of(mark_line(to), first);
         offset = offset_in_block(last, to);
@@ -271,14 +253,15 @@ int cut_buffer_text(int c, char* out, int size) {
     char piece[BLOCK_SIZE + 1];
     int start = buffer->start;
     int end = buffer->end;
-    if (end == END_OF_LINE) {
+    bool have_block = end == END_OF_LINE;
+    if (have_block) {
         // Only the block's text counts: read it to find where that ends.
         read_buffer_block(*buffer, 0, piece);
         end = real_end(*buffer, piece);
     }
     int length = end > start ? end - start : 0;
     if (length >= size) return length;
-    read_buffer_block(*buffer, 0, piece);
+    if (!have_block) read_buffer_block(*buffer, 0, piece);
     std::memcpy(scratch_block, piece + start, length);
     scratch_block[length] = '\0';
     if (out != scratch_block) std::memcpy(out, scratch_block, length + 1);
@@ -294,8 +277,8 @@ void learn_key(int key) {
             empty_buffer(*buffer);
             std::memset(learn_keys + learn_length, 0, sizeof learn_keys - learn_length);
             std::int32_t offset = block_alloc();
-            if (offset < 0 || offset / BLOCK_SIZE > 0xFFFF || file_seek(temp_fd, offset, 0) != offset ||
-                file_write(temp_fd, learn_keys, BLOCK_SIZE) != BLOCK_SIZE) {
+            if (offset < 0 || offset / BLOCK_SIZE > 0xFFFF ||
+                file_write_at(temp_fd, learn_keys, BLOCK_SIZE, offset) != BLOCK_SIZE) {
                 show_message("Trouble writing to tmp file");
                 preserve_and_exit(0);
             }

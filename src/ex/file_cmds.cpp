@@ -68,8 +68,13 @@ long write_range(Mark from, Mark to, const char* name, int bang, int remember_na
     if (last > line_count) last = line_count;
     char line[BLOCK_SIZE + 1];
     for (std::int32_t n = first; n <= last; ++n) {
-        int length = std::snprintf(line, sizeof line, "%s\n", fetch_line(n));
-        if (length > static_cast<int>(sizeof line) - 1) length = sizeof line - 1;
+        // A line and its newline fit a block; the bound only keeps the copy in the buffer.
+        const char* source = fetch_line(n);
+        std::size_t size = std::strlen(source);
+        if (size > BLOCK_SIZE - 1) size = BLOCK_SIZE - 1;
+        std::memcpy(line, source, size);
+        line[size] = '\n';
+        int length = static_cast<int>(size) + 1;
         if (file_write(fd, line, length) != length) {
             show_message("Write failed");
             break;

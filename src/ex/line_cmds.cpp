@@ -25,11 +25,6 @@ namespace {
 constexpr int MAX_LINE = 2046;  // characters a line may hold: with its newline it fills a block
 constexpr std::int32_t MAX_TEXT_LINES = INT32_MAX / MARK_LINE - 1;  // lines a Mark can address
 
-char* skip_blanks(char* p) {
-    while (*p && is_blank(*p)) p++;
-    return p;
-}
-
 // Selects the cut buffer named by an argument (an optional double quote, then the name).
 // False when the name is not one a cut can use; the cut itself reports it.
 bool select_named_buffer(char* argument) {
@@ -162,8 +157,9 @@ void cmd_join(Mark from, Mark to, int, int bang, char*) {
     }
     if (last == first) last++;
     char* out = scratch_block;
-    std::size_t length = std::strlen(fetch_line(first));
-    std::memcpy(out, fetch_line(first), length + 1);
+    const char* first_text = fetch_line(first);
+    std::size_t length = std::strlen(first_text);
+    std::memcpy(out, first_text, length + 1);
     for (std::int32_t n = first + 1; n <= last; n++) {
         const char* rest = fetch_line(n);
         while (*rest == ' ' || *rest == '\t') rest++;

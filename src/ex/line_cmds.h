@@ -20,6 +20,7 @@ void cmd_put(Mark from, Mark to, int code, int bang, char* argument);     // put
 // Command codes the handlers and their callers (visual mode) tell apart.
 constexpr int CODE_APPEND = 3, CODE_CHANGE = 9, CODE_COPY = 12, CODE_DELETE = 14,
               CODE_INSERT = 23, CODE_LIST = 25, CODE_MOVE = 30, CODE_NUMBER = 32,
-              CODE_PRINT = 37, CODE_SHIFT_LEFT = 45, CODE_SHIFT_RIGHT = 46, CODE_YANK = 65;
+              CODE_PRINT = 37, CODE_READ = 40, CODE_SHIFT_LEFT = 45, CODE_SHIFT_RIGHT = 46,
+              CODE_YANK = 65;
 
 }  // namespace morak

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ex/errlist.h"
+#include "ex/file_cmds.h"
 #include "ex/line_cmds.h"
 #include "ex/table.h"
 #include "extern/extern.h"
@@ -23,19 +25,9 @@ namespace morak {
 
 namespace {
 
-constexpr int          EX_LINE_SIZE = 150;      // bytes of a line typed at the ex prompt
-constexpr int          CODE_BANG    = 6;        // "!": runs an external program
-constexpr int          CODE_CC      = 7;        // cc and make run their argument as a command
-constexpr int          CODE_MAKE    = 26;
-constexpr int          CODE_READ    = 40;       // read and write take "!command" too
-constexpr int          CODE_WRITE   = 63;
+constexpr int EX_LINE_SIZE = 150;  // bytes of a line typed at the ex prompt
 
 bool is_letter(int c) { return is_upper(c) || is_lower(c); }
-
-char* skip_blanks(char* p) {
-    while (*p && is_blank(*p)) p++;
-    return p;
-}
 
 // A decimal number, saturated at the last line a Mark can hold so that huge numbers cannot wrap.
 char* read_number(char* p, std::int32_t& n) {
@@ -172,6 +164,11 @@ bool check_command(const ExCommand& entry, std::uint16_t flags, Mark from, Mark 
 }
 
 }  // namespace
+
+char* skip_blanks(char* p) {
+    while (*p && is_blank(*p)) p++;
+    return p;
+}
 
 void ex_loop() {
     text_changed = 0;

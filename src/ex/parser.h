@@ -23,4 +23,7 @@ char* parse_address(char* text, Mark& mark);
 // delimiter (overwritten with NUL) and returns what follows; without one, the final NUL.
 char* find_pattern_end(char* text);
 
+// The first character at or after p that is not a blank.
+char* skip_blanks(char* p);
+
 }  // namespace morak

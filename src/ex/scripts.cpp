@@ -21,11 +21,6 @@ constexpr int MACRO_SIZE = 1000;     // a macro's text: at most 999 bytes
 constexpr int MAX_SCRIPT_DEPTH = 16; // scripts sourcing scripts, so a loop cannot exhaust the stack
 constexpr char CTRL_V = 0x16;        // quotes "|" in script lines
 
-char* skip_blanks(char* p) {
-    while (*p && is_blank(*p)) p++;
-    return p;
-}
-
 }  // namespace
 
 int run_script(const char* name) {

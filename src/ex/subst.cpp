@@ -138,7 +138,12 @@ void cmd_substitute(Mark from, Mark to, int code, int bang, char* argument) {
     char source[BLOCK_SIZE];
     begin_change(0);
     for (std::int32_t n = mark_line(from); n <= last && n <= line_count; n++) {
-        std::snprintf(source, sizeof source, "%s", fetch_line(n));
+        // Copied: fetch_line's text lasts only until the next fetch, which confirming may do.
+        const char* text = fetch_line(n);
+        std::size_t length = std::strlen(text);
+        if (length >= sizeof source) length = sizeof source - 1;
+        std::memcpy(source, text, length);
+        source[length] = '\0';
         if (!re_match(pattern.get(), source, 1)) continue;
         matched++;
         long made = 0;
@@ -154,8 +159,7 @@ void cmd_substitute(Mark from, Mark to, int code, int bang, char* argument) {
         substitutions += made;
         std::int32_t before = line_count;
         // The line's own newline stays: replacing only its text keeps a one-line text whole.
-        int length = static_cast<int>(std::strlen(source));
-        change_text(make_mark(n, 0), make_mark(n, length), scratch_block);
+        change_text(make_mark(n, 0), make_mark(n, static_cast<int>(length)), scratch_block);
         std::int32_t added = line_count - before;
         n += added;
         last += added;

@@ -140,14 +140,10 @@ int run_shell_command(const char* command) {
 }
 
 int run_captured(const char* command, int input_fd) {
+    // The created handle is read-write and text-mode: the command writes through it and
+    // the caller reads the output back from it.
     int fd = create_temp_file("siXXXXXX", captured_name, sizeof captured_name);
-    if (fd >= 0) {
-        file_close(fd);
-        fd = file_open(captured_name, OPEN_READWRITE, true);
-    }
-    if (fd < 0) {
-        if (captured_name[0]) file_delete(captured_name);
-        captured_name[0] = '\0';
+    if (fd < 0) {  // create_temp_file has emptied captured_name
         if (input_fd > 0) file_close(input_fd);
         return -1;
     }

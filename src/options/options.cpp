@@ -202,10 +202,22 @@ void copy_bounded(char* out, std::size_t room, const char* src, std::size_t leng
     out[length] = 0;
 }
 
+void copy_string(char* out, std::size_t room, const char* src) {
+    copy_bounded(out, room, src, std::strlen(src));
+}
+
 // Copy an environment value into a string option when it fits; a longer value would be cut
 // to a different name, so the default stays.
 void copy_env_option(char* option, std::size_t capacity, const char* value) {
     if (value && std::strlen(value) < capacity) std::snprintf(option, capacity, "%s", value);
+}
+
+// A screen size from the environment, taken only when it is larger than least.
+void size_from_env(const char* variable, long least, int& size) {
+    const char* text = env_get(variable);
+    if (!text) return;
+    long n = read_decimal(text);
+    if (n > least) size = static_cast<int>(std::min(n, 32767L));
 }
 
 bool option_is_on(const OptionEntry& o) { return *static_cast<unsigned char*>(o.value) != 0; }
@@ -321,11 +333,11 @@ void capability_value(const char* code, char* out, std::size_t room) {
     char area[2048];
     char* position = area;
     if (const char* text = cap_string(code, &position, area + sizeof area)) {
-        copy_bounded(out, room, text, std::strlen(text));
+        copy_string(out, room, text);
     } else if (int n = cap_number(code); n >= 0) {
         std::snprintf(out, room, "%d", n);
     } else {
-        copy_bounded(out, room, cap_flag(code) ? "True" : "False", cap_flag(code) ? 4 : 5);
+        copy_string(out, room, cap_flag(code) ? "True" : "False");
     }
 }
 
@@ -357,12 +369,8 @@ void init_options() {
         copy_env_option(opt_directory, sizeof opt_directory, env_get("TEMP"));
     }
 
-    if (const char* lines = env_get("LINES"); lines && read_decimal(lines) > 4) {
-        screen_rows = static_cast<int>(std::min(read_decimal(lines), 32767L));
-    }
-    if (const char* columns = env_get("COLUMNS"); columns && read_decimal(columns) > 30) {
-        screen_cols = static_cast<int>(std::min(read_decimal(columns), 32767L));
-    }
+    size_from_env("LINES", 4, screen_rows);
+    size_from_env("COLUMNS", 30, screen_cols);
 
     // A screen larger than the options can hold is used up to their largest values, so that
     // the next set does not shrink it to a byte's remainder.
@@ -517,9 +525,9 @@ char* eval_operand(char* text, char* out, std::size_t room) {
         std::string variable(start, p);
         const char* value = env_get(variable.c_str());
         if (!value) value = "False";
-        copy_bounded(out, room, value, std::strlen(value));
+        copy_string(out, room, value);
     } else if (*p == '*') {
-        copy_bounded(out, room, p + 1, std::strlen(p + 1));
+        copy_string(out, room, p + 1);
     } else if (is_digit(*p)) {
         char* start = p;
         while (is_digit(*p)) ++p;
@@ -548,11 +556,8 @@ char* eval_operand(char* text, char* out, std::size_t room) {
         }
         switch (o->type) {
             case OPT_NUMBER: std::snprintf(out, room, "%d", number_of(*o).value); break;
-            case OPT_STRING: copy_bounded(out, room, string_of(*o), std::strlen(string_of(*o))); break;
-            default: {
-                const char* truth = option_is_on(*o) != inverted ? "True" : "False";
-                copy_bounded(out, room, truth, std::strlen(truth));
-            }
+            case OPT_STRING: copy_string(out, room, string_of(*o)); break;
+            default:         copy_string(out, room, option_is_on(*o) != inverted ? "True" : "False");
         }
     }
     while (is_space(*p)) ++p;

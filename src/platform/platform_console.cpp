@@ -46,12 +46,9 @@ int fill_pending(bool one_byte) {
     int room = static_cast<int>(sizeof pending) - pending_count;
     if (room <= 0) return -1;
     if (one_byte) room = 1;
-    for (;;) {
-        ssize_t n = ::read(0, pending + pending_count, static_cast<std::size_t>(room));
-        if (n < 0 && errno == EINTR) continue;
-        if (n > 0) pending_count += static_cast<int>(n);
-        return static_cast<int>(n);
-    }
+    long n = read_retrying(0, pending + pending_count, static_cast<std::size_t>(room));
+    if (n > 0) pending_count += static_cast<int>(n);
+    return static_cast<int>(n);
 }
 
 }  // namespace
@@ -103,18 +100,7 @@ bool console_size(int* rows, int* columns) {
     return false;
 }
 
-long console_write(const char* data, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(1, data + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(done);
-}
+long console_write(const char* data, std::size_t count) { return write_fully(1, data, count); }
 
 long clock_hundredths() {
     struct timespec now {};

@@ -1,6 +1,7 @@
 // Files and paths: handles with MS-DOS text-mode translation (CR dropped, Ctrl-Z ends the data,
 // "\n" written as CR LF) or byte-exact, status queries and directories.
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,19 +32,6 @@ HandleState* state_of(int fd) {
     return fd >= 0 && fd < MAX_HANDLES ? &handles[fd] : nullptr;
 }
 
-long write_all(int fd, const char* data, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd, data + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(done);
-}
-
 // Drops every CR from the n bytes at out; returns how many remain.
 std::size_t drop_carriage_returns(char* out, std::size_t n) {
     char* w = static_cast<char*>(std::memchr(out, '\r', n));
@@ -67,12 +55,8 @@ std::size_t drop_carriage_returns(char* out, std::size_t n) {
 long read_text(int fd, HandleState& st, char* out, std::size_t count) {
     if (st.ended || count == 0) return 0;
     for (;;) {
-        ssize_t n = ::read(fd, out, count);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) return 0;
+        long n = read_retrying(fd, out, count);
+        if (n <= 0) return n;
         std::size_t limit = static_cast<std::size_t>(n);
         if (const char* z = static_cast<const char*>(std::memchr(out, CONTROL_Z, limit))) {
             limit = static_cast<std::size_t>(z - out);
@@ -96,7 +80,7 @@ long write_text(int fd, const char* data, std::size_t count) {
         std::size_t len = static_cast<std::size_t>((newline ? newline : end) - p);
         while (len > 0) {
             if (used == sizeof chunk) {
-                if (write_all(fd, chunk, used) < 0) return -1;
+                if (write_fully(fd, chunk, used) < 0) return -1;
                 used = 0;
             }
             std::size_t take = std::min(len, sizeof chunk - used);
@@ -107,7 +91,7 @@ long write_text(int fd, const char* data, std::size_t count) {
         }
         if (newline) {
             if (used + 2 > sizeof chunk) {
-                if (write_all(fd, chunk, used) < 0) return -1;
+                if (write_fully(fd, chunk, used) < 0) return -1;
                 used = 0;
             }
             chunk[used++] = '\r';
@@ -115,11 +99,30 @@ long write_text(int fd, const char* data, std::size_t count) {
             ++p;
         }
     }
-    if (used > 0 && write_all(fd, chunk, used) < 0) return -1;
+    if (used > 0 && write_fully(fd, chunk, used) < 0) return -1;
     return static_cast<long>(count);
 }
 
 }  // namespace
+
+long write_fully(int fd, const char* data, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd, data + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+long read_retrying(int fd, void* buffer, std::size_t count) {
+    ssize_t n;
+    do n = ::read(fd, buffer, count); while (n < 0 && errno == EINTR);
+    return static_cast<long>(n);
+}
 
 int file_open(const char* name, OpenMode mode, bool text) {
     int flags = O_CLOEXEC;
@@ -146,17 +149,13 @@ int file_create_exclusive(const char* name, bool text) {
 long file_read(int fd, void* buffer, std::size_t count) {
     HandleState* st = state_of(fd);
     if (st && st->text) return read_text(fd, *st, static_cast<char*>(buffer), count);
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, count);
-        if (n < 0 && errno == EINTR) continue;
-        return static_cast<long>(n);
-    }
+    return read_retrying(fd, buffer, count);
 }
 
 long file_write(int fd, const void* data, std::size_t count) {
     HandleState* st = state_of(fd);
     if (st && st->text) return write_text(fd, static_cast<const char*>(data), count);
-    return write_all(fd, static_cast<const char*>(data), count);
+    return write_fully(fd, static_cast<const char*>(data), count);
 }
 
 long file_seek(int fd, long offset, int whence) {

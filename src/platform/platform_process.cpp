@@ -78,8 +78,7 @@ int run_program(const char* shell, const char* command) {
     }
     ::close(report[1]);
     int err = 0;
-    ssize_t got;
-    do got = ::read(report[0], &err, sizeof err); while (got < 0 && errno == EINTR);
+    long got = read_retrying(report[0], &err, sizeof err);
     ::close(report[0]);
     int status = 0;
     pid_t done;

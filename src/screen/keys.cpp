@@ -51,8 +51,7 @@ const MapEntry* best_match;
 // The command codes of the ex command table.
 constexpr int CODE_ABBREVIATE   = 1;
 constexpr int CODE_MAP          = 27;
-constexpr int CODE_UNABBREVIATE = 55;
-[[maybe_unused]] constexpr int CODE_UNMAP = 57;   // the rest of the command: unmap
+constexpr int CODE_UNABBREVIATE = 55;   // any other code: unmap
 
 char printable_buffer[2048];  // printable_form's result
 
@@ -398,10 +397,10 @@ void install_key_maps() {
         {cap_kI,      "i",     "<Insert>"},
         {"#s",        "B",     "^<Left>" },
         {"#t",        "W",     "^<Right>"},
+        {cap_kD,      "x",     "<Del>"   },
     };
     for (const KeyMap& m : maps)
         if (m.keys && *m.keys) set_map(m.keys, m.right, flags, m.label);
-    if (cap_kD && cap_kD[0]) set_map(cap_kD, "x", flags, "<Del>");
 }
 
 }  // namespace morak

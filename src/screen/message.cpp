@@ -40,21 +40,26 @@ const int mode_contexts[] = {KEY_CTX_VISUAL,      KEY_CTX_INPUT,       KEY_CTX_R
 
 constexpr int RULER_CONTEXTS = KEY_CTX_VISUAL | KEY_CTX_INPUT | KEY_CTX_REPLACE;
 
+// Columns from column to the next tab stop.
+int tab_width(int column) {
+    int tabstop = opt_tabstop.value ? opt_tabstop.value : 8;
+    return tabstop - column % tabstop;
+}
+
 // Display column of byte offset in text, counting as rows are drawn: a TAB to the next stop
 // (its last cell in command mode), other control bytes and DEL two columns.
 int display_column(const char* text, int offset, int inputting) {
-    int tabstop = opt_tabstop.value ? opt_tabstop.value : 8;
     int length = int(std::strlen(text));
     if (offset > length) offset = length;  // the end-of-line offset, or a line not in the text
     if (byte_kind(text, offset) == 2) offset--;
     int column = 0;
     for (int i = 0; i < offset && text[i]; i++) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == TAB && !opt_list) column += tabstop - column % tabstop;
+        if (c == TAB && !opt_list) column += tab_width(column);
         else if (c < 0x20 || c == 0x7F) column += 2;
         else column += 1;
     }
-    if (text[offset] == TAB && !inputting && !opt_list) column += tabstop - column % tabstop - 1;
+    if (text[offset] == TAB && !inputting && !opt_list) column += tab_width(column) - 1;
     return column;
 }
 
@@ -194,6 +199,11 @@ int read_ex_line(int prompt, char* buffer, int size) {
     clear_eol();
     flush_output();
 
+    auto store = [&](int byte, int width) {
+        buffer[n] = char(byte);
+        widths[n++] = static_cast<unsigned char>(width);
+        column += width;
+    };
     auto erase_last = [&](bool remember) {
         n--;
         if (remember) erased = static_cast<unsigned char>(buffer[n]);
@@ -300,31 +310,21 @@ int read_ex_line(int prompt, char* buffer, int size) {
             ring_bell();
             ex_line_overflow = 1;
         } else if (key == TAB && !quoted) {
-            int tabstop = opt_tabstop.value ? opt_tabstop.value : 8;
-            int w = tabstop - column % tabstop;
+            int w = tab_width(column);
             for (int i = 0; i < w; i++) out_char(' ');
-            buffer[n] = char(key);
-            widths[n++] = static_cast<unsigned char>(w);
-            column += w;
+            store(key, w);
         } else if (key < 0x20 || key == 0x7F) {
             out_char('^');
             out_char(key == 0x7F ? '?' : key + 0x40);
-            buffer[n] = char(key);
-            widths[n++] = 2;
-            column += 2;
+            store(key, 2);
         } else if (pair && !ends_line) {
             out_char(key);
             out_char(second);
-            buffer[n] = char(key);
-            widths[n++] = 1;
-            buffer[n] = char(second);
-            widths[n++] = 1;
-            column += 2;
+            store(key, 1);
+            store(second, 1);
         } else {
             out_char(key);
-            buffer[n] = char(key);
-            widths[n++] = 1;
-            column += 1;
+            store(key, 1);
         }
         if (ends_line) {
             clear_eol();

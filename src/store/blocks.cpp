@@ -43,14 +43,6 @@ void touch(int entry) {
     most_recent = entry;
 }
 
-// Read a whole block at a byte offset of the temp file; the bytes that did not arrive are NUL.
-bool read_block(long offset, char* data) {
-    long got = file_read_at(temp_fd, data, BLOCK_SIZE, offset);
-    if (got < 0) got = 0;
-    std::memset(data + got, 0, BLOCK_SIZE - got);
-    return got == BLOCK_SIZE;
-}
-
 // Before any text is loaded every logical block lies past the end of the text.
 [[maybe_unused]] const bool line_index_ready = [] {
     for (int i = 1; i < MAX_BLOCKS; i++) line_index[i] = LINE_INFINITY;
@@ -96,7 +88,7 @@ char* block_get(int logical) {
     CacheEntry& e = block_cache[victim];
     e.logical = static_cast<std::uint16_t>(logical);
     if (block_map[logical] != 0) {
-        if (!read_block(static_cast<long>(block_map[logical]) * BLOCK_SIZE, e.data))
+        if (!read_block_at(temp_fd, static_cast<long>(block_map[logical]) * BLOCK_SIZE, e.data))
             show_message("Error reading back from tmp file!");
     } else {
         std::memset(e.data, 0, BLOCK_SIZE);
@@ -124,8 +116,6 @@ void block_flush(int entry) {
     e.dirty = 0;
     block_map[e.logical] = static_cast<std::uint16_t>(offset / BLOCK_SIZE);
 }
-
-void block_recount(int entry) { block_recount(entry, -1); }
 
 void block_recount(int entry, int lines) {
     CacheEntry& e = block_cache[entry];
@@ -227,7 +217,7 @@ void garbage() {
 
     std::uint16_t old_header[MAX_BLOCKS];
     allocated_since_garbage = 0;
-    garbage_read_ok = read_block(0, reinterpret_cast<char*>(old_header));
+    garbage_read_ok = read_block_at(temp_fd, 0, reinterpret_cast<char*>(old_header));
     if (!garbage_read_ok) {
         show_message("garbage() failed to read oldhdr??");
         std::memset(free_map, 0, sizeof free_map);
@@ -251,6 +241,23 @@ int count_lines(const char* data) {
     for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; p++)
         lines++;
     return lines;
+}
+
+int skip_lines(const char* data, std::int32_t skip, int from) {
+    const char* end = data + strnlen(data, BLOCK_SIZE);
+    const char* q = data + from;
+    for (; skip > 0 && q < end; skip--) {
+        const char* nl = static_cast<const char*>(std::memchr(q, '\n', end - q));
+        q = nl == nullptr ? end : nl + 1;
+    }
+    return static_cast<int>(q - data);
+}
+
+bool read_block_at(int fd, long offset, char* data) {
+    long got = file_read_at(fd, data, BLOCK_SIZE, offset);
+    if (got < 0) got = 0;
+    std::memset(data + got, 0, BLOCK_SIZE - got);
+    return got == BLOCK_SIZE;
 }
 
 // line_index never decreases, so both searches are binary.

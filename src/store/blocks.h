@@ -39,10 +39,9 @@ char* block_get(int logical);
 // Write one cache entry back to a fresh file block if it needs it.
 void  block_flush(int entry);
 // After an entry's data changed: update line_index and line_count, mark it dirty, or drop
-// the block from the text when it became empty.
-void  block_recount(int entry);
-// The same when the caller knows how many lines the data now holds (-1: count them).
-void  block_recount(int entry, int lines);
+// the block from the text when it became empty. `lines`: how many lines the data now holds,
+// when the caller knows (-1: count them).
+void  block_recount(int entry, int lines = -1);
 // Insert an empty logical block at `logical`; later blocks move up by one.
 char* block_insert(int logical);
 // Flush every entry; with the sync option, make the system commit the file.
@@ -57,6 +56,12 @@ void  garbage();
 int   block_entry(const char* block);
 // Newlines in a block's text, up to its first NUL.
 int   count_lines(const char* data);
+// Byte offset in a block's text after skipping `skip` lines from offset `from` (at most the
+// end of its text).
+int   skip_lines(const char* data, std::int32_t skip, int from = 0);
+// Read a whole block at a byte offset of an untranslated file; the bytes that did not arrive
+// are NUL. False when fewer than BLOCK_SIZE bytes arrived.
+bool  read_block_at(int fd, long offset, char* data);
 // The first logical block whose last line is at or after `line` (MAX_BLOCKS - 1 if none).
 int   block_of_line(std::int32_t line);
 // The last logical block in use (1 if none).

@@ -61,22 +61,16 @@ void mark_dirty(char* block) {
     if (entry >= 0) block_cache[entry].dirty = 1;
 }
 
-// Create the temp file exclusively under the next free name and open it untranslated.
+// Create the temp file exclusively under the next free name; the untranslated read-write
+// handle of the creation is the one the editor keeps.
 void create_temp_file() {
     for (;;) {
         ++temp_number;
         build_temp_name(temp_name, sizeof temp_name, temp_number);
         if (temp_number == 0) break;  // every name of this process is taken
-        if (file_exists(temp_name)) continue;
-        int fd = file_create_exclusive(temp_name, false);
-        if (fd < 0) {
-            if (file_exists(temp_name)) continue;  // another process took the name first
-            break;
-        }
-        file_close(fd);
-        temp_fd = file_open(temp_name, OPEN_READWRITE, false);
+        temp_fd = file_create_exclusive(temp_name, false);
         if (temp_fd >= 0) return;
-        break;
+        if (!file_exists(temp_name)) break;  // not a name clash: the directory is unusable
     }
     fatal_exit("Can't create temp file... Does directory \"%s\" exist?", opt_directory);
 }
@@ -254,7 +248,7 @@ int load_file(const char* name) {
                 show_message("\"%s\" is not a regular file", orig_name);
                 return load_file(nullptr);
             }
-            if (opt_readonly || !file_is_writable(orig_name)) file_flags |= FILE_READONLY;
+            if (!file_is_writable(orig_name)) file_flags |= FILE_READONLY;
         }
     }
 

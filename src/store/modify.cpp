@@ -29,21 +29,7 @@ constexpr int BLOCK_TEXT = BLOCK_SIZE - 1;  // most text bytes a block holds
 constexpr int MERGE_LINES = 32;             // a following block with fewer lines may be merged
 constexpr int MAX_LINE_LENGTH = BLOCK_TEXT - 1;  // longest line a block holds, without its newline
 
-// The first logical block whose last line is at or after `line`.
-int block_of(std::int32_t line) { return block_of_line(line); }
-
 int text_length(const char* p) { return static_cast<int>(strnlen(p, BLOCK_SIZE)); }
-
-// Byte offset in a block after skipping `skip` lines from offset `from` (at most its text).
-int skip_lines(const char* p, std::int32_t skip, int from = 0) {
-    const char* end = p + text_length(p);
-    const char* q = p + from;
-    for (; skip > 0 && q < end; skip--) {
-        const char* nl = static_cast<const char*>(std::memchr(q, '\n', end - q));
-        q = nl == nullptr ? end : nl + 1;
-    }
-    return static_cast<int>(q - p);
-}
 
 int line_length(std::int32_t line) { return static_cast<int>(std::strlen(fetch_line(line))); }
 
@@ -88,8 +74,8 @@ void delete_blocks(Mark from, Mark to, bool keep_apart) {
     std::int32_t fl = mark_line(from), tl = mark_line(to);
     int fo = mark_offset(from), too = mark_offset(to);
     bool to_end = tl > line_count;  // the deletion runs to the end of the text
-    int b1 = block_of(fl);
-    int b2 = to_end ? last_block() : block_of(tl);
+    int b1 = block_of_line(fl);
+    int b2 = to_end ? last_block() : block_of_line(tl);
     deleted_at = nullptr;
 
     if (b1 == b2) {
@@ -319,6 +305,9 @@ void add_text(Mark at, const char* text) {
     std::int32_t l = mark_line(at);
     int offset = mark_offset(at);
 
+    std::string broken = broken_lines(at, text);
+    if (!broken.empty()) text = broken.c_str();
+    // n: the newlines of the text; tail: the bytes after its last one.
     std::int32_t n = 0;
     int tail = 0;
     for (const char* t = text; *t; t++) {
@@ -326,19 +315,6 @@ void add_text(Mark at, const char* text) {
         if (*t == '\n') {
             n++;
             tail = 0;
-        }
-    }
-    std::string broken = broken_lines(at, text);
-    if (!broken.empty()) {
-        text = broken.c_str();
-        n = 0;
-        tail = 0;
-        for (const char* t = text; *t; t++) {
-            tail++;
-            if (*t == '\n') {
-                n++;
-                tail = 0;
-            }
         }
     }
     // Past the last line a Mark can name, positions would overflow: the text is kept safe as
@@ -370,7 +346,7 @@ void add_text(Mark at, const char* text) {
     }
 
     bool appending = l > line_count;  // after the last line
-    int b = block_of(l);
+    int b = block_of_line(l);
     if (line_index[b] == LINE_INFINITY) b = last_block();
     char* p = block_get(b);
     int entry = most_recent;
@@ -439,7 +415,7 @@ bool replace_in_line(Mark from, Mark to, const char* text) {
         p = block_get(b);
         start = static_cast<int>(known - p);
     } else {
-        b = block_of(l);
+        b = block_of_line(l);
         p = block_get(b);
         start = skip_lines(p, l - line_index[b - 1] - 1);
     }
@@ -501,7 +477,7 @@ void change_text(Mark from, Mark to, const char* text) {
             change_count++;
             text_changed = 1;
             begin_change(0);
-            int b = block_of(line);
+            int b = block_of_line(line);
             char* p = block_get(b);
             p[skip_lines(p, line - line_index[b - 1] - 1) + offset] = text[0];
             block_recount(most_recent);

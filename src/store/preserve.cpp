@@ -69,9 +69,12 @@ void delete_temp_files_without_allocating() {
 }  // namespace
 
 void preserve_and_exit(int signal_number) {
+    // A fatal store error is a failure: it ends with the status of the other fatal temp-file
+    // errors, never with the 0 that means the file was written.
+    const int status = signal_number ? signal_number : 9;
     // A second fatal signal while preserving (or the preserve program failing inside us)
     // must not run the hand-over twice.
-    if (preserving) process_exit_now(signal_number ? signal_number : 9);
+    if (preserving) process_exit_now(status);
     preserving = 1;
 
     end_screen_mode();
@@ -91,9 +94,7 @@ void preserve_and_exit(int signal_number) {
     } else {
         delete_temp_files_without_allocating();
     }
-    // A fatal store error is a failure: it ends with the status of the other fatal temp-file
-    // errors, never with the 0 that means the file was written.
-    process_exit(signal_number ? signal_number : 9);
+    process_exit(status);
 }
 
 }  // namespace morak

@@ -34,7 +34,7 @@ void begin_change(int for_undo) {
         header_committed = false;
         block_sync();
         garbage();
-        if (file_seek(temp_fd, 0, 0) != 0 || file_write(temp_fd, block_map, BLOCK_SIZE) != BLOCK_SIZE) {
+        if (file_write_at(temp_fd, block_map, BLOCK_SIZE, 0) != BLOCK_SIZE) {
             show_message("Trouble writing header to tmp file");
             preserve_and_exit(0);
         }
@@ -83,17 +83,9 @@ int undo() {
         show_message("You haven't modified this file yet.");
         return 0;
     }
-    std::uint16_t old_header[MAX_BLOCKS] = {};
-    long got = 0;
-    if (file_seek(temp_fd, 0, 0) == 0) {
-        char* into = reinterpret_cast<char*>(old_header);
-        while (got < BLOCK_SIZE) {
-            long n = file_read(temp_fd, into + got, BLOCK_SIZE - got);
-            if (n <= 0) break;
-            got += n;
-        }
-    }
-    if (got < BLOCK_SIZE) show_message("Trouble rereading the old header from tmp file");
+    std::uint16_t old_header[MAX_BLOCKS];
+    if (!read_block_at(temp_fd, 0, reinterpret_cast<char*>(old_header)))
+        show_message("Trouble rereading the old header from tmp file");
 
     cursor = undo_cursor;
     // Undo inside an open bracket (a global command) is still a step of its own.

@@ -21,8 +21,6 @@ unsigned char role_colors[8] = {0};   // colour byte per role; normal 0 = none s
 
 namespace {
 
-constexpr char ANSI_DIGIT[] = "04261537";   // PC colour number -> ANSI colour digit
-
 constexpr const char* ROLE_NAMES[8] = {
     "normal", "standout", "bold", "quit", "underlined", "italics", "popup", "visible",
 };

@@ -22,8 +22,6 @@ unsigned char monochrome = 0;     // there is no monochrome adapter here
 
 namespace {
 
-constexpr char ANSI_DIGIT[] = "04261537";   // PC colour number -> ANSI colour digit
-
 char console_buffer[4096];        // sequences not yet written to standard output
 int  console_fill = 0;
 int  cursor_row = 0;              // where the terminal's cursor is, as written so far

@@ -8,6 +8,8 @@ extern unsigned char role_attributes[16];  // PC attribute per role: 0-7 colour,
 extern int           current_role;         // 0-7: the role whose attribute every write uses
 extern unsigned char monochrome;           // 1 on a monochrome adapter (never on Linux)
 
+inline constexpr char ANSI_DIGIT[] = "04261537";   // PC colour number -> ANSI colour digit
+
 int  con_put_char(int c);             // teletype write: BEL, BS, LF, CR act; returns c
 void con_goto(int column, int row);
 void con_cursor_up();

@@ -17,46 +17,47 @@
 
 namespace morak {
 
-const char* cap_up = "";   // cursor up
-const char* cap_vb = "";   // visual bell
-const char* cap_cm = "";   // cursor motion
-const char* cap_so = "";   // standout on
-const char* cap_se = "";   // standout off
-const char* cap_ti = "";   // enter screen mode
-const char* cap_te = "";   // leave screen mode
-const char* cap_us = "";   // underline on
-const char* cap_ue = "";   // underline off
-const char* cap_md = "";   // bold on
-const char* cap_me = "";   // bold off
-const char* cap_as = "";   // italics on
-const char* cap_ae = "";   // italics off
-const char* cap_mv = "";   // marked region on
-const char* cap_al = "";   // insert a line
-const char* cap_dl = "";   // delete a line
-const char* cap_ce = "";   // clear to end of line
-const char* cap_sr = "";   // reverse scroll
-const char* cap_im = "";   // enter insert mode
-const char* cap_ei = "";   // leave insert mode
-const char* cap_ic = "";   // insert a character
-const char* cap_dc = "";   // delete a character
-const char* cap_ks = "";   // keypad transmit on
-const char* cap_ke = "";   // keypad transmit off
-const char* cap_cQ = "";   // cursor shape on leaving screen mode
-const char* cap_cX = "";   // cursor shape for ex-line input
-const char* cap_cV = "";   // cursor shape in visual command mode
-const char* cap_cI = "";   // cursor shape in input mode
-const char* cap_cR = "";   // cursor shape in replace mode
+// Described in term/term.h.
+const char* cap_up = "";
+const char* cap_vb = "";
+const char* cap_cm = "";
+const char* cap_so = "";
+const char* cap_se = "";
+const char* cap_ti = "";
+const char* cap_te = "";
+const char* cap_us = "";
+const char* cap_ue = "";
+const char* cap_md = "";
+const char* cap_me = "";
+const char* cap_as = "";
+const char* cap_ae = "";
+const char* cap_mv = "";
+const char* cap_al = "";
+const char* cap_dl = "";
+const char* cap_ce = "";
+const char* cap_sr = "";
+const char* cap_im = "";
+const char* cap_ei = "";
+const char* cap_ic = "";
+const char* cap_dc = "";
+const char* cap_ks = "";
+const char* cap_ke = "";
+const char* cap_cQ = "";
+const char* cap_cX = "";
+const char* cap_cV = "";
+const char* cap_cI = "";
+const char* cap_cR = "";
 
-const char* cap_ku = nullptr;   // up arrow
-const char* cap_kd = nullptr;   // down arrow
-const char* cap_kr = nullptr;   // right arrow
-const char* cap_kl = nullptr;   // left arrow
-const char* cap_kP = nullptr;   // Page Up
-const char* cap_kN = nullptr;   // Page Down
-const char* cap_kh = nullptr;   // Home
-const char* cap_kH = nullptr;   // End
-const char* cap_kI = nullptr;   // Insert
-const char* cap_kD = nullptr;   // Delete
+const char* cap_ku = nullptr;
+const char* cap_kd = nullptr;
+const char* cap_kr = nullptr;
+const char* cap_kl = nullptr;
+const char* cap_kP = nullptr;
+const char* cap_kN = nullptr;
+const char* cap_kh = nullptr;
+const char* cap_kH = nullptr;
+const char* cap_kI = nullptr;
+const char* cap_kD = nullptr;
 
 int           screen_rows = 24;     // rows in use, message row included
 int           screen_cols = 80;     // columns in use
@@ -121,9 +122,28 @@ void append(char c) {
     output_buffer[output_fill++] = c;
 }
 
+void send_cap(const char* text) { put_cap(text, 1, out_char); }
+
 void send_buffer(int index) {
     if (opt_pcbios) return;
-    put_cap(attribute_strings[index], 1, out_char);
+    send_cap(attribute_strings[index]);
+}
+
+// Screen mode on the terminal: ti written at once, then keypad transmit.
+void enter_terminal_mode() {
+    if (opt_pcbios) return;
+    write_direct(cap_ti);
+    if (cap_ks[0]) send_cap(cap_ks);
+}
+
+// count characters in insert mode, one ic before them each.
+void insert_chars(const int* chars, int count) {
+    if (!opt_pcbios) {
+        if (cap_im[0]) send_cap(cap_im);
+        for (int i = 0; i < count; ++i) send_cap(cap_ic);
+    }
+    for (int i = 0; i < count; ++i) out_char(chars[i]);
+    if (!opt_pcbios && cap_ei[0]) send_cap(cap_ei);
 }
 
 }  // namespace
@@ -251,18 +271,20 @@ void get_screen_size() {
 // ---- Screen mode -----------------------------------------------------------------------------
 
 void end_screen_mode() {
-    if (opt_pcbios || cap_cQ[0]) {
-        if (opt_pcbios) con_normal_cursor();
-        else put_cap(cap_cQ, 1, out_char);
+    if (opt_pcbios) {
+        con_normal_cursor();
         cursor_shape = 0;
-    }
-    if (!opt_pcbios) {
+        con_leave();
+    } else {
+        if (cap_cQ[0]) {
+            send_cap(cap_cQ);
+            cursor_shape = 0;
+        }
         write_direct(cap_te);
-        if (cap_ke[0]) put_cap(cap_ke, 1, out_char);
+        if (cap_ke[0]) send_cap(cap_ke);
+        restore_quit_color();
+        flush_output();
     }
-    if (opt_pcbios) con_leave();
-    else restore_quit_color();
-    if (!opt_pcbios) flush_output();
     con_raw_mode(0);
     console_is_raw = 0;
 }
@@ -275,10 +297,7 @@ void begin_screen_mode(int quietly) {
         console_is_raw = 1;
     }
     if (quietly) {
-        if (!opt_pcbios) {
-            write_direct(cap_ti);
-            if (cap_ks[0]) put_cap(cap_ks, 1, out_char);
-        }
+        enter_terminal_mode();
         return;
     }
     signal_install(SIG_INTERRUPT, nullptr);
@@ -302,10 +321,7 @@ void begin_screen_mode(int quietly) {
         clear_eol();
         flush_output();
     }
-    if (!opt_pcbios) {
-        write_direct(cap_ti);
-        if (cap_ks[0]) put_cap(cap_ks, 1, out_char);
-    }
+    enter_terminal_mode();
     if (!colon && visual) {
         edit_mode = VISUAL_MODE;
         redraw(0, 0);
@@ -327,10 +343,11 @@ void out_char(int c) {
 }
 
 void out_text(const char* text) {
-    for (const char* p = text; *p; ++p) {
-        if (opt_pcbios) con_put_char(static_cast<unsigned char>(*p));
-        else append(*p);
+    if (opt_pcbios) {
+        for (const char* p = text; *p; ++p) con_put_char(static_cast<unsigned char>(*p));
+        return;
     }
+    for (const char* p = text; *p; ++p) append(*p);
 }
 
 void flush_output() {
@@ -344,14 +361,14 @@ void flush_if_full() {
 
 void move_to(int column, int row) {
     if (opt_pcbios) con_goto(column, row);
-    else put_cap(cursor_motion(cap_cm, column, row), 1, out_char);
+    else send_cap(cursor_motion(cap_cm, column, row));
 }
 
 void move_to_bottom() { move_to(0, screen_rows - 1); }
 
 void clear_eol() {
     if (opt_pcbios) con_erase_eol();
-    else put_cap(cap_ce, 1, out_char);
+    else send_cap(cap_ce);
 }
 
 void standout_on() {
@@ -383,31 +400,18 @@ void set_attribute(int role) {
     active_attribute = on + 1;   // each end buffer follows its start buffer
 }
 
-void insert_char(int c) {
-    if (!opt_pcbios) {
-        if (cap_im[0]) put_cap(cap_im, 1, out_char);
-        put_cap(cap_ic, 1, out_char);
-    }
-    out_char(c);
-    if (!opt_pcbios && cap_ei[0]) put_cap(cap_ei, 1, out_char);
-}
+void insert_char(int c) { insert_chars(&c, 1); }
 
 void insert_char_pair(int c1, int c2) {
-    if (!opt_pcbios) {
-        if (cap_im[0]) put_cap(cap_im, 1, out_char);
-        put_cap(cap_ic, 1, out_char);
-        put_cap(cap_ic, 1, out_char);
-    }
-    out_char(c1);
-    out_char(c2);
-    if (!opt_pcbios && cap_ei[0]) put_cap(cap_ei, 1, out_char);
+    const int pair[2] = {c1, c2};
+    insert_chars(pair, 2);
 }
 
 int restore_quit_color() {
     if (std::strcmp(cap_up, "\x1b[A") != 0 || attribute_strings[ATTR_QUIT][0] == '\0') return 0;
     out_text("\x1b[m");
     out_text(attribute_strings[ATTR_QUIT]);
-    put_cap(cap_ce, 1, out_char);
+    send_cap(cap_ce);
     return 1;
 }
 

@@ -231,15 +231,7 @@ void Screen::type(std::string_view keys) {
 }
 
 bool Screen::wait_for(std::string_view wanted, int timeout_ms) {
-    auto start = Clock::now();
-    for (;;) {
-        if (text().find(wanted) != std::string::npos) return true;
-        int left = timeout_ms - ms_since(start);
-        if (left <= 0) return false;
-        if (!pump(left < 50 ? left : 50)) {
-            if (eof_) return text().find(wanted) != std::string::npos;
-        }
-    }
+    return wait_until([&] { return text().find(wanted) != std::string::npos; }, timeout_ms);
 }
 
 bool Screen::wait_until(const std::function<bool()>& done, int timeout_ms) {

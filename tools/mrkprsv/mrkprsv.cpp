@@ -43,8 +43,9 @@ ssize_t read_full(int fd, char* data, std::size_t count) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fputs(USAGE, argc == 2 && std::strcmp(argv[1], "--help") == 0 ? stdout : stderr);
-        return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+        bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
+        std::fputs(USAGE, help ? stdout : stderr);
+        return help ? 0 : 2;
     }
     std::string reason = argv[1];
     for (char& c : reason) {

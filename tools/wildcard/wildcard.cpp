@@ -10,15 +10,10 @@
 
 namespace {
 
-std::string from_list_form(const char* name) {
+// name with every byte from changed to to: 0xFF and blank swap between list and path form.
+std::string with_byte_changed(const char* name, char from, char to) {
     std::string out = name;
-    for (char& c : out) if (c == '\xFF') c = ' ';
-    return out;
-}
-
-std::string to_list_form(const char* name) {
-    std::string out = name;
-    for (char& c : out) if (c == ' ') c = '\xFF';
+    for (char& c : out) if (c == from) c = to;
     return out;
 }
 
@@ -32,14 +27,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     int status = 0;
     for (int i = 1; i < argc; ++i) {
-        std::string pattern = from_list_form(argv[i]);
+        std::string pattern = with_byte_changed(argv[i], '\xFF', ' ');
         if (pattern.find_first_of("*?") == std::string::npos) {
             names.push_back(argv[i]);
             continue;
         }
         glob_t found{};
         if (glob(pattern.c_str(), 0, nullptr, &found) == 0) {
-            for (std::size_t k = 0; k < found.gl_pathc; ++k) names.push_back(to_list_form(found.gl_pathv[k]));
+            for (std::size_t k = 0; k < found.gl_pathc; ++k) names.push_back(with_byte_changed(found.gl_pathv[k], ' ', '\xFF'));
         } else {
             names.push_back(argv[i]);
             status = 1;
