@@ -45,24 +45,7 @@ const char* arg_name(int index) {
 
 }  // namespace
 
-long write_range(Mark from, Mark to, const char* name, int bang, int remember_name,
-                 int for_filter) {
-    bool append = false;
-    if (name[0] == '>' && name[1] == '>') {
-        append = true;
-        name += 2;
-        while (*name == ' ' || *name == '\t') ++name;
-    }
-    if (name[0] != '\0' && file_exists(name) && !bang && !append) {
-        show_message("File already exists - Use :w! to overwrite");
-        return -1;
-    }
-    bool text = !for_filter;
-    int fd = append ? open_for_append(name, text) : file_open(name, OPEN_WRITE, text);
-    if (fd < 0) {
-        show_message("Can't write to \"%s\"", name);
-        return -1;
-    }
+long write_lines(int fd, Mark from, Mark to) {
     std::int32_t first = mark_line(from), last = mark_line(to);
     if (first < 1) first = 1;
     if (last > line_count) last = line_count;
@@ -77,13 +60,33 @@ long write_range(Mark from, Mark to, const char* name, int bang, int remember_na
         int length = static_cast<int>(size) + 1;
         if (file_write(fd, line, length) != length) {
             show_message("Write failed");
-            break;
+            return -1;
         }
     }
-    if (opt_controlz && text) file_write(fd, "\x1A", 1);
+    return last >= first ? last - first + 1 : 0;
+}
+
+long write_range(Mark from, Mark to, const char* name, int bang, int remember_name) {
+    bool append = false;
+    if (name[0] == '>' && name[1] == '>') {
+        append = true;
+        name += 2;
+        while (*name == ' ' || *name == '\t') ++name;
+    }
+    if (name[0] != '\0' && file_exists(name) && !bang && !append) {
+        show_message("File already exists - Use :w! to overwrite");
+        return -1;
+    }
+    int fd = append ? open_for_append(name, true) : file_open(name, OPEN_WRITE, true);
+    if (fd < 0) {
+        show_message("Can't write to \"%s\"", name);
+        return -1;
+    }
+    long count = write_lines(fd, from, to);
+    if (opt_controlz) file_write(fd, "\x1A", 1);
     if (remember_name && std::strcmp(name, orig_name) != 0) copy_name(prev_orig_name, name);
     file_close(fd);
-    long count = last >= first ? last - first + 1 : 0;
+    if (count < 0) return -1;
     report_count = count;
     report_label = "written";
     return count;

@@ -24,10 +24,11 @@ constexpr int CODE_ARGS = 4, CODE_BANG = 6, CODE_CD = 8, CODE_EDIT = 16, CODE_EQ
               CODE_VISUAL = 61, CODE_WQ = 62, CODE_WRITE = 63, CODE_XIT = 64;
 
 // Writes lines from..to to name in text mode (">>name" appends; an existing file needs bang);
-// remember_name makes another name the alternate file. A filter's input (for_filter) gets
-// plain newlines and no Ctrl-Z, as the programs it feeds expect. Lines written, or -1.
-long write_range(Mark from, Mark to, const char* name, int bang, int remember_name,
-                 int for_filter = 0);
+// remember_name makes another name the alternate file. Lines written, or -1.
+long write_range(Mark from, Mark to, const char* name, int bang, int remember_name);
+// Writes lines from..to, each with its newline, through fd; the number of lines, or -1
+// after "Write failed".
+long write_lines(int fd, Mark from, Mark to);
 
 void cmd_edit(Mark from, Mark to, int code, int bang, char* argument);    // edit ex visual
 void cmd_file(Mark from, Mark to, int code, int bang, char* argument);    // file =

@@ -106,15 +106,14 @@ std::string shell_word(const char* name) {
     return plain ? std::string(name) : shell_quoted(name);
 }
 
-int create_temp_file(const char* template_name, char* name, int size) {
+int create_temp_file(const char* template_name, char* name, int size, bool text) {
     const char* dir = opt_directory;
     const char* separator = dir[0] == '\0' || ends_in_separator(dir) ? "" : "/";
     std::string base = template_name;
     std::size_t xs = base.find("XXXXXX");
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        // Six characters from the process number and a running count.
-        unsigned value = static_cast<unsigned>(process_id()) * 7919u + counter++;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Six random characters: nobody can plant a file at the name beforehand.
+        unsigned value = random_value();
         std::string unique = base;
         if (xs != std::string::npos) {
             for (int k = 5; k >= 0; --k) {
@@ -124,13 +123,14 @@ int create_temp_file(const char* template_name, char* name, int size) {
         }
         int n = std::snprintf(name, size, "%s%s%s", dir, separator, unique.c_str());
         if (n < 0 || n >= size) break;
-        int fd = file_create_exclusive(name, true);
+        int fd = file_create_exclusive(name, text);
         if (fd >= 0) return fd;
-        if (!file_exists(name)) break;  // not a name clash: the directory is unusable
+        if (fd != FILE_NAME_TAKEN) break;  // not a name clash: the directory is unusable
     }
     // No path goes back: the caller deletes what it is given, and a clash names a file
     // that is not ours.
     if (size > 0) name[0] = '\0';
+    show_message("Can't create temp file... Does directory \"%s\" exist?", opt_directory);
     return -1;
 }
 
@@ -142,7 +142,7 @@ int run_shell_command(const char* command) {
 int run_captured(const char* command, int input_fd) {
     // The created handle is read-write and text-mode: the command writes through it and
     // the caller reads the output back from it.
-    int fd = create_temp_file("siXXXXXX", captured_name, sizeof captured_name);
+    int fd = create_temp_file("siXXXXXX", captured_name, sizeof captured_name, true);
     if (fd < 0) {  // create_temp_file has emptied captured_name
         if (input_fd > 0) file_close(input_fd);
         return -1;
@@ -176,16 +176,17 @@ int filter_text(Mark from, Mark to, const char* command, int read_back) {
     long lines_out = 0;
     int input_fd = 0;
     if (to != 0) {
-        int fd = create_temp_file("soXXXXXX", input_name, sizeof input_name);
-        if (fd < 0) return -1;
-        file_close(fd);
-        write_range(from, to, input_name, 1, 0, 1);
-        lines_out = mark_line(to) - mark_line(from) + 1;
-        input_fd = file_open(input_name, OPEN_READ, true);
-        if (input_fd < 0) {
+        // The lines go out through the handle of the creation, with plain newlines, and the
+        // program reads them through the same handle from the start.
+        input_fd = create_temp_file("soXXXXXX", input_name, sizeof input_name, false);
+        if (input_fd < 0) return -1;
+        if (write_lines(input_fd, from, to) < 0) {  // a short input would replace the lines
+            file_close(input_fd);
             file_delete(input_name);
             return -1;
         }
+        lines_out = mark_line(to) - mark_line(from) + 1;
+        file_seek(input_fd, 0, 0);
     }
     int out_fd = run_captured(command, input_fd);
     if (out_fd < 0) {

@@ -28,9 +28,10 @@ std::string shell_quoted(const char* name);
 // The name as one word of a shell command: as it stands when it holds only letters, digits
 // and "_./+,:=-", otherwise shell_quoted.
 std::string shell_word(const char* name);
-// Builds the temp name for template ("soXXXXXX", "siXXXXXX") in the directory option and
-// creates it exclusively (mode 0600); its text-mode handle, or -1 with name empty. name
+// Builds the temp name for template ("soXXXXXX", "siXXXXXX", the X's random) in the
+// directory option and creates it exclusively (mode 0600), skipping names that exist in any
+// form; its handle (text-mode or untranslated), or -1 with name empty after a message. name
 // gets the path.
-int         create_temp_file(const char* template_name, char* name, int size);
+int         create_temp_file(const char* template_name, char* name, int size, bool text);
 
 }  // namespace morak

@@ -19,7 +19,10 @@ enum OpenMode {
     OPEN_READWRITE = 4,  // read and write, existing file
 };
 int  file_open(const char* name, OpenMode mode, bool text);   // -1 on failure
-int  file_create_exclusive(const char* name, bool text);      // O_CREAT|O_EXCL, mode 0600; -1 if it exists
+// O_CREAT|O_EXCL, mode 0600: a handle; FILE_NAME_TAKEN when the name exists in any form (a
+// dangling symbolic link too, which is never followed), -1 on any other failure.
+constexpr int FILE_NAME_TAKEN = -2;
+int  file_create_exclusive(const char* name, bool text);
 long file_read(int fd, void* buffer, std::size_t count);      // bytes read, 0 at end, -1 on error
 long file_write(int fd, const void* data, std::size_t count); // bytes written (before translation), -1 on error
 long file_seek(int fd, long offset, int whence);              // whence 0 start, 1 current, 2 end; -1 on error
@@ -42,6 +45,7 @@ int  change_directory(const char* name);                      // 0 on success
 // ---- Processes and environment -------------------------------------------------------------
 const char* env_get(const char* name);                        // null when unset
 int  process_id();                                            // for unique temp names
+unsigned random_value();                                      // 32 unpredictable bits, for temp names
 bool process_alive(int pid);                                  // a process of that number exists
 const char* executable_directory();                           // directory of the running program, or ""
 void add_to_path(const char* dir);                            // append a directory to PATH

@@ -142,6 +142,7 @@ int file_open(const char* name, OpenMode mode, bool text) {
 int file_create_exclusive(const char* name, bool text) {
     int fd;
     do fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno == EEXIST ? FILE_NAME_TAKEN : -1;
     remember(fd, text);
     return fd;
 }

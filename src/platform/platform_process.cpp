@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <sys/random.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,17 @@ namespace morak {
 const char* env_get(const char* name) { return std::getenv(name); }
 
 int process_id() { return static_cast<int>(::getpid()); }
+
+unsigned random_value() {
+    unsigned value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
+    // No entropy source: the time and the process number still vary from run to run.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    static unsigned counter = 0;
+    return static_cast<unsigned>(now.tv_nsec) * 2654435761u ^ static_cast<unsigned>(::getpid()) << 16 ^
+           static_cast<unsigned>(now.tv_sec) ^ ++counter * 40503u;
+}
 
 bool process_alive(int pid) {
     if (pid <= 0) return false;

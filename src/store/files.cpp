@@ -68,9 +68,14 @@ void create_temp_file() {
         ++temp_number;
         build_temp_name(temp_name, sizeof temp_name, temp_number);
         if (temp_number == 0) break;  // every name of this process is taken
-        temp_fd = file_create_exclusive(temp_name, false);
-        if (temp_fd >= 0) return;
-        if (!file_exists(temp_name)) break;  // not a name clash: the directory is unusable
+        int fd = file_create_exclusive(temp_name, false);
+        if (fd >= 0) {
+            temp_fd = fd;
+            return;
+        }
+        // Anything at the name, a dangling link too, is skipped; another failure means the
+        // directory is unusable.
+        if (fd != FILE_NAME_TAKEN) break;
     }
     fatal_exit("Can't create temp file... Does directory \"%s\" exist?", opt_directory);
 }

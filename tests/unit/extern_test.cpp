@@ -15,6 +15,8 @@
 #include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
+#include "screen/message.h"
+#include "store_fixture.h"
 
 namespace morak {
 namespace {
@@ -68,8 +70,8 @@ TEST_F(TempFile, NamesFollowTheDirectoryOptionAndAreCreatedExclusively) {
         SCOPED_TRACE(c.directory);
         std::snprintf(opt_directory, sizeof opt_directory, "%s", c.directory.c_str());
         char first[300], second[300];
-        int a = create_temp_file("soXXXXXX", first, sizeof first);
-        int b = create_temp_file("soXXXXXX", second, sizeof second);
+        int a = create_temp_file("soXXXXXX", first, sizeof first, true);
+        int b = create_temp_file("soXXXXXX", second, sizeof second, true);
         ASSERT_GE(a, 0);
         ASSERT_GE(b, 0);
         EXPECT_STRNE(first, second);
@@ -85,22 +87,34 @@ TEST_F(TempFile, NamesFollowTheDirectoryOptionAndAreCreatedExclusively) {
     }
     std::snprintf(opt_directory, sizeof opt_directory, "%s", "no/such/dir");
     char name[300];
-    EXPECT_EQ(create_temp_file("siXXXXXX", name, sizeof name), -1);
+    EXPECT_EQ(create_temp_file("siXXXXXX", name, sizeof name, true), -1);
 }
 
 // A failed creation must not hand back a path: callers delete the name they were given, and
 // after a clash it would be another program's file.
+// A name taken in any form, a dangling link too, is never used nor followed, and the
+// failure is told.
 TEST_F(TempFile, AFailureLeavesNoNameToDelete) {
     std::ofstream(dir / "tmp" / "taken") << "theirs\n";
-    const std::string directories[] = {(dir / "tmp").string(), "no/such/dir"};
-    for (const std::string& directory : directories) {
-        SCOPED_TRACE(directory);
-        std::snprintf(opt_directory, sizeof opt_directory, "%s", directory.c_str());
+    fs::create_symlink(dir / "planted", dir / "tmp" / "link");
+    struct Case {
+        const char* directory;
+        const char* template_name;
+    };
+    const Case cases[] = {{"tmp", "taken"}, {"tmp", "link"}, {"no/such/dir", "taken"}};
+    edit_mode = EX_MODE;  // each message is written at once
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.directory) + " " + c.template_name);
+        std::snprintf(opt_directory, sizeof opt_directory, "%s", c.directory);
         char name[300] = "stale";
-        EXPECT_EQ(create_temp_file("taken", name, sizeof name), -1);
+        message_text[0] = '\0';
+        EXPECT_EQ(create_temp_file(c.template_name, name, sizeof name, true), -1);
         EXPECT_STREQ(name, "");
+        EXPECT_EQ(std::string(message_text),
+                  "Can't create temp file... Does directory \"" + std::string(c.directory) + "\" exist?");
     }
     EXPECT_TRUE(fs::exists(dir / "tmp" / "taken"));
+    EXPECT_FALSE(fs::exists(dir / "planted"));
 }
 
 using Captured = InScratchDirectory;
@@ -134,6 +148,19 @@ TEST_F(Captured, OutputStatusAndInputAndTheHandlesPutBack) {
 
     std::snprintf(opt_directory, sizeof opt_directory, "%s", "no/such/dir");
     EXPECT_EQ(run_captured("echo hi", 0), -1);
+}
+
+// Without a usable temp directory a filter says so and leaves the text as it was.
+TEST_F(Captured, AFilterWithoutTempFilesIsToldAndChangesNothing) {
+    open_store("b\na\n");
+    edit_mode = EX_MODE;
+    std::snprintf(opt_directory, sizeof opt_directory, "%s", "gone");
+    message_text[0] = '\0';
+    EXPECT_EQ(filter_text(make_mark(1, 0), make_mark(2, 0), "sort", 1), -1);
+    EXPECT_STREQ(message_text, "Can't create temp file... Does directory \"gone\" exist?");
+    EXPECT_EQ(store_text(), "b\na\n");
+    std::snprintf(opt_directory, sizeof opt_directory, "%s", (dir / "tmp").c_str());
+    close_store();
 }
 
 using Expand = InScratchDirectory;

@@ -155,6 +155,19 @@ TEST_F(FilesTest, WithoutATempDirectoryTheEditorEnds) {
                 "Can't create temp file... Does directory \"" + std::string(opt_directory) + "\" exist");
 }
 
+// Whatever lies at the next names, a file or a link to nowhere, is skipped and left alone.
+TEST_F(FilesTest, TakenTempNamesAreSkipped) {
+    write_bytes(store_temp_name(temp_number + 1), "theirs\n");
+    std::string planted = dir + "/planted";
+    ASSERT_EQ(symlink(planted.c_str(), store_temp_name(temp_number + 2).c_str()), 0);
+    write_bytes("f", "text\n");
+    load_file("f");
+    EXPECT_EQ(store_text(), "text\n");
+    EXPECT_EQ(std::string(temp_name), store_temp_name(temp_number));
+    EXPECT_EQ(read_bytes(store_temp_name(temp_number - 2)), "theirs\n");
+    EXPECT_FALSE(file_exists(planted.c_str()));
+}
+
 TEST_F(FilesTest, AnUnreadableFileIsNotOpened) {
     // root reads every file, so the case cannot be made there.
     if (geteuid() == 0) GTEST_SKIP() << "running as root";

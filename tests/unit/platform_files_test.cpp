@@ -95,10 +95,12 @@ TEST_F(Files, ExclusiveCreate) {
     ASSERT_EQ(::fstat(fd, &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     file_close(fd);
-    EXPECT_EQ(file_create_exclusive(path("x").c_str(), false), -1);
+    EXPECT_EQ(file_create_exclusive(path("x").c_str(), false), FILE_NAME_TAKEN);
+    // A dangling link is a taken name, never followed; a missing directory is no clash.
     ASSERT_EQ(::symlink(path("target").c_str(), path("link").c_str()), 0);
-    EXPECT_EQ(file_create_exclusive(path("link").c_str(), false), -1);
+    EXPECT_EQ(file_create_exclusive(path("link").c_str(), false), FILE_NAME_TAKEN);
     EXPECT_FALSE(file_exists(path("target").c_str()));
+    EXPECT_EQ(file_create_exclusive(path("none/x").c_str(), false), -1);
 }
 
 TEST_F(Files, PositionedReadAndWriteLeaveThePositionAlone) {
