@@ -100,7 +100,7 @@ void cmd_edit(Mark, Mark, int code, int bang, char* argument) {
     }
     char command[PLUS_COMMAND_SIZE] = "";
     const char* name = argument;
-    if (name[0] == '+') {
+    if (name[0] == '+' && argument_lead_typed) {  // a "+" from a file name is part of it
         int k = 0;
         for (++name; *name && *name != ' ' && *name != '\t'; ++name) {
             if (k < PLUS_COMMAND_SIZE - 1) command[k++] = *name;
@@ -126,7 +126,7 @@ void cmd_edit(Mark, Mark, int code, int bang, char* argument) {
 }
 
 void cmd_write(Mark from, Mark to, int code, int bang, char* argument) {
-    if (argument[0] == '!') {
+    if (argument[0] == '!' && argument_lead_typed) {  // a "!" from a file name is part of it
         filter_text(from, to, argument + 1, 0);
         return;
     }

@@ -284,7 +284,7 @@ void cmd_undo(Mark, Mark, int, int, char*) {
 }
 
 void cmd_read(Mark from, Mark, int, int, char* argument) {
-    if (*argument == '!') {
+    if (*argument == '!' && argument_lead_typed) {  // a "!" from a file name is part of it
         filter_text(from, 0, argument + 1, 1);
         return;
     }

@@ -23,6 +23,8 @@
 
 namespace morak {
 
+bool argument_lead_typed = false;
+
 namespace {
 
 constexpr int EX_LINE_SIZE = 150;  // bytes of a line typed at the ex prompt
@@ -50,35 +52,47 @@ bool append_text(char* out, std::size_t& used, const char* text) {
     return true;
 }
 
+// A file name as a file argument holds it: a blank inside it as 0xFF, as in the file list,
+// so that it stays one name for the wildcard program, args and the one-name check.
+std::string name_in_list(const char* name) {
+    std::string out = name;
+    for (char& c : out) {
+        if (c == ' ') c = '\xFF';
+    }
+    return out;
+}
+
 // The file-name expansion of an argument into scratch_block. `external` is set when the
-// argument is a command line for an external program. Returns false after a message.
-bool expand_file_argument(const ExCommand& entry, char* argument, bool external) {
+// argument is a command line for an external program; lead_typed is set when the first
+// byte of the result is one the user typed. Returns false after a message.
+bool expand_file_argument(const ExCommand& entry, char* argument, bool external, bool& lead_typed) {
     char* out = scratch_block;
     std::size_t used = 0;
     out[0] = '\0';
-    if (*argument == '\0') {
-        if (!(entry.flags & EXF_NO_DEFAULT_FILE)) append_text(out, used, orig_name);
-        return true;
-    }
+    lead_typed = false;
     // The argument of "!", make and cc is a shell command line too.
     const bool shell = external || entry.code == CODE_BANG || entry.code == CODE_MAKE || entry.code == CODE_CC;
+    if (*argument == '\0') {
+        // cc quotes its default name itself.
+        if (!(entry.flags & EXF_NO_DEFAULT_FILE)) {
+            append_text(out, used, shell ? orig_name : name_in_list(orig_name).c_str());
+        }
+        return true;
+    }
+    lead_typed = *argument != '%' && *argument != '#' && !(argument[0] == '\\' && argument[1] == '@');
     bool replaced = false, patterns = false, fits = true;
     for (char* p = argument; *p && fits; p++) {
         char one[2] = {*p, '\0'};
-        if (*p == '#') {
-            if (!prev_orig_name[0]) {
-                show_message("No filename to substitute for #");
+        if (*p == '#' || *p == '%') {
+            const char* name = *p == '#' ? prev_orig_name : orig_name;
+            if (!name[0]) {
+                if (*p == '#') show_message("No filename to substitute for #");
+                else show_message("No filename to substitute for %%");
                 return false;
             }
-            // A name put into a shell command line is one word there, whatever it holds.
-            fits = append_text(out, used, shell ? shell_word(prev_orig_name).c_str() : prev_orig_name);
-            replaced = true;
-        } else if (*p == '%') {
-            if (!orig_name[0]) {
-                show_message("No filename to substitute for %%");
-                return false;
-            }
-            fits = append_text(out, used, shell ? shell_word(orig_name).c_str() : orig_name);
+            // A name put into a shell command line is one word there, whatever it holds and
+            // whatever quotes it lands in.
+            fits = append_text(out, used, (shell ? shell_word_at(out, name) : name_in_list(name)).c_str());
             replaced = true;
         } else if (*p == '\\' && (p[1] == '\\' || p[1] == '%' || p[1] == '#')) {
             one[0] = *++p;
@@ -117,6 +131,10 @@ bool expand_file_argument(const ExCommand& entry, char* argument, bool external)
         if (out[0] != '>') {
             const char* expanded = expand_file_patterns(out);
             if (expanded != out) std::snprintf(out, BLOCK_SIZE, "%s", expanded);
+            // A pattern in the first word may have given the first name.
+            for (const char* q = argument; *q && !is_blank(*q); q++) {
+                if (*q == '*' || *q == '?') lead_typed = false;
+            }
         }
     }
     return true;
@@ -298,15 +316,19 @@ int run_ex_command(char* text, char quote) {
         }
         char* argument = skip_blanks(p);
 
+        bool lead_typed = true;
         if (flags & EXF_FILES) {
-            if (!expand_file_argument(*entry, argument, external)) return 0;
+            if (!expand_file_argument(*entry, argument, external, lead_typed)) return 0;
             argument = scratch_block;
-            if (entry->code == CODE_READ && argument[0] == '!') {
-                external = true;
-                flags = static_cast<std::uint16_t>(flags & ~EXF_ONE_WORD);
-            }
         }
         if (!check_command(*entry, flags, from, to, argument, bang)) return 0;
+        // A blank inside a name is 0xFF in file arguments; a command that takes one name
+        // gets the name itself.
+        if ((flags & (EXF_FILES | EXF_ONE_WORD)) == (EXF_FILES | EXF_ONE_WORD)) {
+            for (char* q = argument; *q; q++) {
+                if (*q == '\xFF') *q = ' ';
+            }
+        }
 
         if (!typed) {
             if (visible_mark && (flags & (EXF_ADDR | EXF_RANGE))) {
@@ -325,7 +347,9 @@ int run_ex_command(char* text, char quote) {
         }
 
         std::uint32_t before = change_count;
+        argument_lead_typed = lead_typed;
         entry->handler(from, to, entry->code, bang, argument);
+        argument_lead_typed = false;
         if (visible_mark && change_count != before && rest) {
             show_message("Skipping \"%s\" after visible mark lost", rest);
             break;

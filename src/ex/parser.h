@@ -15,6 +15,11 @@ void ex_loop();
 // Nonzero when a command that asks for autoprint ran.
 int run_ex_command(char* text, char quote);
 
+// While a handler runs: the first byte of its argument is one the user typed, not one that
+// "%", "#", "\@", a pattern or the default name put there. Only a typed "!" (read, write) or
+// "+" (edit) starts a command; false outside run_ex_command.
+extern bool argument_lead_typed;
+
 // Parses one address at text. `mark` holds the default position on entry and the parsed
 // position on return, or 0 after an error. Returns the first character after the address.
 char* parse_address(char* text, Mark& mark);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cut/cut.h"
 #include "ex/file_cmds.h"
@@ -99,11 +100,64 @@ std::string shell_quoted(const char* name) {
     return out;
 }
 
-std::string shell_word(const char* name) {
+std::string shell_word_at(const char* line, const char* name) {
+    // Find the quoting open at the end of line: a stack of levels, the innermost last; a
+    // "$(" level counts the parentheses opened inside it.
+    enum : char { BARE = 'b', SINGLE = '\'', DOUBLE = '"', PARENS = '(', BACKQUOTES = '`' };
+    struct Level {
+        char kind;
+        int  depth;
+    };
+    std::vector<Level> levels{{BARE, 0}};
+    bool escaped = false;  // the last byte is a backslash that escapes the next one
+    for (const char* p = line; *p; ++p) {
+        const char c = *p;
+        const char kind = levels.back().kind;
+        if (escaped) {
+            escaped = false;
+        } else if (kind == SINGLE) {
+            if (c == '\'') levels.pop_back();
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '$' && p[1] == '(') {
+            levels.push_back({PARENS, 0});
+            ++p;
+        } else if (c == '`') {
+            if (kind == BACKQUOTES) levels.pop_back();
+            else levels.push_back({BACKQUOTES, 0});
+        } else if (kind == DOUBLE) {
+            if (c == '"') levels.pop_back();
+        } else if (c == '\'' || c == '"') {
+            levels.push_back({c, 0});
+        } else if (kind == PARENS && c == '(') {
+            levels.back().depth++;
+        } else if (kind == PARENS && c == ')') {
+            if (levels.back().depth-- == 0) levels.pop_back();
+        }
+    }
+
     bool plain = *name != '\0';
     for (const char* p = name; *p && plain; ++p)
         plain = std::isalnum(static_cast<unsigned char>(*p)) || std::strchr("_./+,:=-", *p);
-    return plain ? std::string(name) : shell_quoted(name);
+    std::string word = plain ? std::string(name) : shell_quoted(name);
+    // Inside typed quotes, close them around the quoted name and open them again.
+    const char kind = levels.back().kind;
+    if (!plain && (kind == SINGLE || kind == DOUBLE)) word = kind + word + kind;
+    bool in_backquotes = false;
+    for (const Level& level : levels) in_backquotes = in_backquotes || level.kind == BACKQUOTES;
+    if (in_backquotes) {
+        // The shell takes one backslash away before "\\", "`" and "$" between backquotes.
+        std::string escaped_word;
+        for (char c : word) {
+            if (c == '\\' || c == '`' || c == '$') escaped_word += '\\';
+            escaped_word += c;
+        }
+        word = escaped_word;
+    }
+    // A backslash left at the end would escape the name's first byte: it becomes a plain
+    // backslash instead.
+    if (escaped) word = (in_backquotes ? "\\\\\\" : "\\") + word;
+    return word;
 }
 
 int create_temp_file(const char* template_name, char* name, int size, bool text) {

@@ -25,9 +25,10 @@ const char* expand_file_patterns(const char* names);
 const char* home_directory(char* program_path);
 // name in single quotes for the shell, so that it reaches a program as one argument.
 std::string shell_quoted(const char* name);
-// The name as one word of a shell command: as it stands when it holds only letters, digits
-// and "_./+,:=-", otherwise shell_quoted.
-std::string shell_word(const char* name);
+// The text that puts name, as one literal piece, at the end of the shell command line
+// `line`: as it stands when it holds only letters, digits and "_./+,:=-", otherwise quoted
+// for the quotes, "$(" and backquotes open there, so that it never ends them.
+std::string shell_word_at(const char* line, const char* name);
 // Builds the temp name for template ("soXXXXXX", "siXXXXXX", the X's random) in the
 // directory option and creates it exclusively (mode 0600), skipping names that exist in any
 // form; its handle (text-mode or untranslated), or -1 with name empty after a message. name

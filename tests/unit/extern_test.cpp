@@ -163,6 +163,42 @@ TEST_F(Captured, AFilterWithoutTempFilesIsToldAndChangesNothing) {
     close_store();
 }
 
+using ShellWord = InScratchDirectory;
+
+// A name put into a shell line arrives whole and literal wherever it lands: bare, inside
+// typed quotes, in "$( )" or backquotes, or after a backslash; and nothing in it runs.
+TEST_F(ShellWord, TheNameArrivesWholeInEveryQuoting) {
+    struct Place {
+        const char* before;  // the shell line up to the name
+        const char* after;   // what the user typed after it
+        const char* shown;   // what printf shows, "@" standing for the name
+    };
+    const Place places[] = {
+        {"printf '[%s]' ",                 "",    "[@]"},
+        {"printf '[%s]' 'in ",             " q'", "[in @ q]"},
+        {"printf '[%s]' \"in ",            " q\"", "[in @ q]"},
+        {"printf '[%s]' \"$(printf %s ",   ")\"", "[@]"},
+        {"printf '[%s]' \"`printf %s ",    "`\"", "[@]"},
+        {"printf '[%s]' $((1)) \\",        "",    "[1][\\@]"},
+        {"printf '[%s]' \"\\",            "\"",  "[\\@]"},
+    };
+    const char* names[] = {"plain.c", "sp ace", "x;touch pwned;y", "it's", "q\"u$(touch pwned)`b\\",
+                           "'", ""};
+    for (const Place& place : places) {
+        for (const char* name : names) {
+            std::string line = std::string(place.before) + shell_word_at(place.before, name) + place.after;
+            SCOPED_TRACE(line);
+            std::string want = place.shown;
+            want.replace(want.find('@'), 1, name);
+            int fd = run_captured(line.c_str(), 0);
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(read_all(fd), want);
+            EXPECT_EQ(end_captured(fd), 0);
+        }
+    }
+    EXPECT_FALSE(fs::exists("pwned"));
+}
+
 using Expand = InScratchDirectory;
 
 TEST_F(Expand, PatternsThroughTheWildcardProgram) {
