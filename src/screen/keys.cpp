@@ -3,6 +3,8 @@
 #include "screen/keys.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -360,7 +362,15 @@ void cmd_map(Mark, Mark, int code, int bang, char* argument) {
     if (code == CODE_MAP || code == CODE_ABBREVIATE) take_side(p, right, true);
 
     if (left.size() >= 2 && left[0] == '#' && is_digit(left[1])) {
-        int n = std::atoi(left.c_str() + 1) % 10;
+        // The key number counts modulo 10; one too large for a number names no key.
+        std::int64_t number = 0;
+        for (const char* d = left.c_str() + 1; is_digit(*d) && number <= INT_MAX; ++d)
+            number = number * 10 + (*d - '0');
+        if (number > INT_MAX) {
+            show_message("This terminal has no %s key", left.c_str());
+            return;
+        }
+        int n = static_cast<int>(number % 10);
         switch (left.back()) {
             case 's': n += 10; break;
             case 'c': n += 20; break;

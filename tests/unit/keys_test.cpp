@@ -261,9 +261,16 @@ TEST_F(KeysTest, FunctionKeysByLabel) {
     EXPECT_TRUE(map_list.empty());
     output();
 
+    // A number too large for a number names no key; one that fits counts modulo 10.
+    char huge[] = "#1999999999999 xx";
+    cmd_map(0, 0, 27, 0, huge);
+    EXPECT_STREQ(message_text, "This terminal has no #1999999999999 key");
+    EXPECT_TRUE(map_list.empty());
+    output();
+
     function_keys[1] = "#;";
     function_keys[20] = "#^";
-    char f1[] = "#1 :w";
+    char f1[] = "#21 :w";
     cmd_map(0, 0, 27, 0, f1);
     char f10c[] = "#10c x";
     cmd_map(0, 0, 27, 0, f10c);
