@@ -121,8 +121,10 @@ bool expand_file_argument(const ExCommand& entry, char* argument, bool external,
             out_char('\n');
             line_output_done();
         }
-        return true;
     }
+    // Patterns in a shell command line are the shell's: the names it finds are never read
+    // again as shell text, as the wildcard program's output would be.
+    if (shell) return true;
     if (patterns) {
         if (opt_safer) {
             show_message("wildcard expansion is unsafe");
