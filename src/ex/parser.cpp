@@ -198,16 +198,17 @@ void ex_loop() {
         int length = read_ex_line(opt_prompt ? ':' : 0, line, sizeof line);
         if (length < 0) return;
         // Part of the line was refused: a shortened command (a cut "g/re/d") must not run.
+        // Off a terminal nothing of the typed line was shown, so no line break ends it.
         if (ex_line_overflow) {
-            out_char('\n');
+            if (!batch_mode) out_char('\n');
             show_message("Line too long");
             continue;
         }
         if (length == 0) {
             std::snprintf(line, sizeof line, ".+1");
-            out_char('\r');
+            if (!batch_mode) out_char('\r');
             clear_eol();
-        } else {
+        } else if (!batch_mode) {
             out_char('\n');
         }
         if (!opt_pcbios) flush_output();

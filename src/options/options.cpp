@@ -355,13 +355,24 @@ OptionEntry* find_option(const char* name) {
     return nullptr;
 }
 
+void set_screen_size(int rows, int columns) {
+    // A screen larger than the options can hold is used up to their largest values, so that
+    // the next set does not shrink it to a byte's remainder.
+    screen_rows = std::min(rows, int(opt_lines.max));
+    screen_cols = std::min(columns, int(opt_columns.max));
+    opt_lines.value   = static_cast<unsigned char>(screen_rows);
+    opt_columns.value = static_cast<unsigned char>(screen_cols);
+}
+
 void init_options() {
     copy_env_option(opt_shell, sizeof opt_shell, env_get("COMSPEC"));
 
     const char* term = env_get("TERM");
     if (!term) term = "pcbios";
     std::snprintf(opt_term, sizeof opt_term, "%s", term);
-    opt_pcbios = std::strcmp(term, "pcbios") == 0;
+    opt_pcbios = !batch_mode && std::strcmp(term, "pcbios") == 0;
+    // A script's output is plain text: no console driver for it.
+    if (batch_mode) find_option("pcbios")->flags &= static_cast<unsigned char>(~OPT_CAN_SET);
 
     if (const char* tmp = env_get("TMP")) {
         copy_env_option(opt_directory, sizeof opt_directory, tmp);
@@ -372,12 +383,7 @@ void init_options() {
     size_from_env("LINES", 4, screen_rows);
     size_from_env("COLUMNS", 30, screen_cols);
 
-    // A screen larger than the options can hold is used up to their largest values, so that
-    // the next set does not shrink it to a byte's remainder.
-    if (screen_rows > opt_lines.max) screen_rows = opt_lines.max;
-    if (screen_cols > opt_columns.max) screen_cols = opt_columns.max;
-    opt_lines.value   = static_cast<unsigned char>(screen_rows);
-    opt_columns.value = static_cast<unsigned char>(screen_cols);
+    set_screen_size(screen_rows, screen_cols);
     opt_scroll.value  = static_cast<unsigned char>(screen_rows / 2 - 1);
 
     if (opt_window.value == 0) {

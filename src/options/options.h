@@ -117,6 +117,9 @@ extern std::int16_t  condition_flag;               // result of the last if / an
 
 // Environment-derived defaults; called once at start-up after the terminal is set up.
 void  init_options();
+// A new screen size: screen_rows, screen_cols and the lines and columns options, up to the
+// largest values the options hold.
+void  set_screen_size(int rows, int columns);
 // The display of "set" (only options marked set) and "set all".
 void  show_options(bool all);
 // Apply a set argument; the text is modified in place while it is parsed.

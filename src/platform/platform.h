@@ -87,10 +87,12 @@ constexpr int SIG_INTERRUPT = 2, SIG_ILLEGAL = 4, SIG_SEGV = 11, SIG_TERMINATE =
 bool console_is_terminal();                                   // standard input is a terminal
 void console_raw(bool on);                                    // raw keyboard; Ctrl-C still interrupts
 bool console_size(int* rows, int* columns);                   // false when unknown
+void console_watch_size();                                    // note window size changes (SIGWINCH)
+bool console_size_changed();                                  // the size changed since the last call
 long console_write(const char* data, std::size_t count);      // to standard output, all of it
 long clock_hundredths();                                      // time of day in 1/100 s
-// Reads one key in PC form into buffer (room >= 2): returns 1 for a byte, 2 for "#" and a
-// scan code, 0 when the time-out (tenths of a second, 0 = wait for ever) passed first, and
+// Reads one key in PC form into buffer (room >= 2): returns 1 for a byte (the terminal's
+// erase character as BS, 0x08), 2 for "#" and a scan code, 0 when the time-out (tenths of a second, 0 = wait for ever) passed first, and
 // -1 at end of input.
 int  console_read_key(char* buffer, int room, int timeout_tenths);
 // A routine that writes out buffered screen output; it runs before every wait for a key,

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -28,6 +29,19 @@ bool restore_registered = false;
 
 unsigned char pending[64];           // bytes read but not yet handed out as keys
 int pending_count = 0;
+
+int erase_char = -1;                 // the terminal's erase character, read as BS; -1 none
+volatile sig_atomic_t size_changed = 0;   // SIGWINCH came since the last question
+
+void on_window_change(int) { size_changed = 1; }
+
+// The erase character of a terminal mode, when it is a control byte or DEL (a printable
+// erase character would make a typed character unusable).
+int erase_of(const struct termios& mode) {
+    int c = mode.c_cc[VERASE];
+    if (c == _POSIX_VDISABLE || c == 0x08) return -1;
+    return c < 0x20 || c == 0x7F ? c : -1;
+}
 
 void restore_at_exit() { console_raw(false); }
 
@@ -67,6 +81,7 @@ void console_raw(bool on) {
         if (raw_now) return;
         if (::tcgetattr(0, &saved_mode) != 0) return;
         mode_saved = true;
+        erase_char = erase_of(saved_mode);
         struct termios raw = saved_mode;
         raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
         raw.c_lflag |= ISIG;
@@ -98,6 +113,20 @@ bool console_size(int* rows, int* columns) {
         }
     }
     return false;
+}
+
+void console_watch_size() {
+    struct sigaction action {};
+    action.sa_handler = on_window_change;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &action, nullptr);
+}
+
+bool console_size_changed() {
+    if (!size_changed) return false;
+    size_changed = 0;
+    return true;
 }
 
 long console_write(const char* data, std::size_t count) { return write_fully(1, data, count); }
@@ -139,6 +168,8 @@ int console_read_key(char* buffer, int room, int timeout_tenths) {
                 break;
             }
         }
+        // The Backspace key of the terminal is the PC's Backspace.
+        if (produced == 1 && static_cast<unsigned char>(out[0]) == erase_char) out[0] = 0x08;
     }
     if (produced > room) produced = room;
     std::memcpy(buffer, out, static_cast<std::size_t>(produced));

@@ -118,13 +118,25 @@ const char* function_key_label(int index) {
     return label;
 }
 
+namespace {
+
+// A window that changed size is taken at its new size, if the editor can use that size.
+void take_window_size() {
+    int rows, columns;
+    if (console_size_changed() && usable_console_size(&rows, &columns)) set_screen_size(rows, columns);
+}
+
+}  // namespace
+
 int read_keys(int context, int timeout_tenths) {
+    take_window_size();
     show_status(context);
     if (!opt_pcbios) flush_output();
     int room = KEY_QUEUE_SIZE - fill_pos;
     // A key may be two bytes; with less room the wait ends as a time-out would.
     if (room < 2) return 0;
     int n = key_source(key_queue + fill_pos, room, timeout_tenths);
+    take_window_size();   // a key typed after a resize acts on the new size
     if (n <= 0) {
         if (timeout_tenths == 0) end_of_input();
         return 0;

@@ -65,8 +65,13 @@ int display_column(const char* text, int offset, int inputting) {
 
 bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 
+// What read_ex_line shows of the typed line; a script in batch mode is not shown.
+void echo(int c) {
+    if (!batch_mode) out_char(c);
+}
+
 void send_backspaces(int count) {
-    while (count-- > 0) out_char(BS);
+    while (count-- > 0) echo(BS);
 }
 
 }  // namespace
@@ -77,6 +82,10 @@ void show_message(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(message_text, sizeof message_text, format, args);
     va_end(args);
+    if (batch_mode) {
+        if (format[0]) batch_message(message_text);
+        return;
+    }
     if (edit_mode == VISUAL_MODE) {
         message_pending = format[0] != 0;
         return;
@@ -118,7 +127,9 @@ void line_output_done() {
 }
 
 void ring_bell() {
-    if (opt_flash && !opt_pcbios) {
+    if (batch_mode) {
+        // No terminal to ring.
+    } else if (opt_flash && !opt_pcbios) {
         put_cap(cap_vb, 1, out_char);
         flush_output();
     } else if (opt_errorbells) {
@@ -192,7 +203,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
 
     move_to_bottom();
     if (prompt) {
-        out_char(prompt);
+        echo(prompt);
         column = 1;
     }
     int prompt_width = column;
@@ -250,7 +261,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
                     erase_last(true);
                     if (second) {
                         n--;
-                        out_char(BS);
+                        echo(BS);
                         column--;
                     }
                     clear_eol();
@@ -279,8 +290,8 @@ int read_ex_line(int prompt, char* buffer, int size) {
                     column = prompt_width;
                     continue;
                 case CTRL_V:
-                    out_char('^');
-                    out_char(BS);
+                    echo('^');
+                    echo(BS);
                     quoted = true;
                     continue;
                 case CTRL_W:
@@ -294,8 +305,8 @@ int read_ex_line(int prompt, char* buffer, int size) {
         }
 
         if (quoted) {
-            out_char(' ');
-            out_char(BS);
+            echo(' ');
+            echo(BS);
         }
         // A two-byte character is taken or refused whole, so that the second half of a
         // refused one is never run as an editing key. A line end is never a second half:
@@ -311,19 +322,19 @@ int read_ex_line(int prompt, char* buffer, int size) {
             ex_line_overflow = 1;
         } else if (key == TAB && !quoted) {
             int w = tab_width(column);
-            for (int i = 0; i < w; i++) out_char(' ');
+            for (int i = 0; i < w; i++) echo(' ');
             store(key, w);
         } else if (key < 0x20 || key == 0x7F) {
-            out_char('^');
-            out_char(key == 0x7F ? '?' : key + 0x40);
+            echo('^');
+            echo(key == 0x7F ? '?' : key + 0x40);
             store(key, 2);
         } else if (pair && !ends_line) {
-            out_char(key);
-            out_char(second);
+            echo(key);
+            echo(second);
             store(key, 1);
             store(second, 1);
         } else {
-            out_char(key);
+            echo(key);
             store(key, 1);
         }
         if (ends_line) {

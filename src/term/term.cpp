@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "main/entry.h"
 #include "options/options.h"
@@ -66,6 +67,7 @@ unsigned char wraps_at_margin = 0;  // am and not xn
 unsigned char hardware_tabs = 0;    // pt
 int           cursor_shape = 0;     // key context of the shape now set; 0 none
 unsigned char console_is_raw = 0;   // the console is in raw mode
+unsigned char batch_mode = 0;       // standard input is not a terminal
 
 char attribute_strings[ATTR_COUNT][ATTRIBUTE_SIZE];   // sent by the highlight code
 int  active_attribute = -1;                           // end buffer to send; -1 none
@@ -122,7 +124,9 @@ void append(char c) {
     output_buffer[output_fill++] = c;
 }
 
-void send_cap(const char* text) { put_cap(text, 1, out_char); }
+void send_cap(const char* text) {
+    if (!batch_mode) put_cap(text, 1, out_char);
+}
 
 void send_buffer(int index) {
     if (opt_pcbios) return;
@@ -152,6 +156,15 @@ void insert_chars(const int* chars, int count) {
 
 void term_init() {
     output_fill = 0;
+    batch_mode = console_is_terminal() ? 0 : 1;
+    if (batch_mode) {
+        // A script needs no terminal: no description is read and no visual screen drawn.
+        opt_pcbios = 0;
+        visual_capable = 0;
+        edit_mode = EX_MODE;
+        return;
+    }
+    console_watch_size();
     const char* name = env_get("TERM");
     if (name == nullptr) name = "pcbios";
     if (std::strcmp(name, "pcbios") != 0) opt_pcbios = 0;
@@ -255,17 +268,21 @@ void get_screen_size() {
     if (screen_rows <= 0) screen_rows = 24;
     screen_cols = cap_number("co");
     if (screen_cols <= 0) screen_cols = 80;
-    int rows = con_rows();
-    int cols = con_columns();
-    if (rows >= 2 && cols >= 30) {
-        screen_rows = rows;
-        screen_cols = cols;
-    }
+    usable_console_size(&screen_rows, &screen_cols);
     if (screen_rows < 2 || screen_cols < 30) {
         write_stderr("Screen too small\n");
         end_screen_mode();
         process_exit(2);
     }
+}
+
+bool usable_console_size(int* rows, int* columns) {
+    int r = con_rows();
+    int c = con_columns();
+    if (r < 2 || c < 30) return false;
+    *rows = r;
+    *columns = c;
+    return true;
 }
 
 // ---- Screen mode -----------------------------------------------------------------------------
@@ -298,6 +315,10 @@ void begin_screen_mode(int quietly) {
     }
     if (quietly) {
         enter_terminal_mode();
+        return;
+    }
+    if (batch_mode) {   // nobody to press RETURN: the script goes on
+        ex_output_started = 0;
         return;
     }
     signal_install(SIG_INTERRUPT, nullptr);
@@ -339,7 +360,7 @@ void out_char(int c) {
         return;
     }
     append(static_cast<char>(c));
-    if (c == '\n') append('\r');
+    if (c == '\n' && !batch_mode) append('\r');
 }
 
 void out_text(const char* text) {
@@ -360,6 +381,7 @@ void flush_if_full() {
 }
 
 void move_to(int column, int row) {
+    if (batch_mode) return;
     if (opt_pcbios) con_goto(column, row);
     else send_cap(cursor_motion(cap_cm, column, row));
 }
@@ -408,11 +430,17 @@ void insert_char_pair(int c1, int c2) {
 }
 
 int restore_quit_color() {
+    if (batch_mode) return 0;
     if (std::strcmp(cap_up, "\x1b[A") != 0 || attribute_strings[ATTR_QUIT][0] == '\0') return 0;
     out_text("\x1b[m");
     out_text(attribute_strings[ATTR_QUIT]);
     send_cap(cap_ce);
     return 1;
+}
+
+void batch_message(const char* text) {
+    flush_output();   // what was printed before the message comes before it
+    write_stderr((std::string(text) + "\n").c_str());
 }
 
 }  // namespace morak

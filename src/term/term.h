@@ -56,6 +56,10 @@ extern unsigned char wraps_at_margin;  // am and not xn
 extern unsigned char hardware_tabs;    // pt
 extern int           cursor_shape;     // key context of the cursor shape now set; 0 none
 extern unsigned char console_is_raw;   // the console is in raw mode
+// Standard input is not a terminal: the editor runs a script quietly, with no terminal
+// description, no control sequences, no bell and no waits; printed lines go to standard
+// output as plain lines and messages to standard error.
+extern unsigned char batch_mode;
 
 // Attribute sequences that the highlight code sends (rewritten by the color command).
 enum AttributeIndex {
@@ -84,6 +88,8 @@ constexpr int CAPABILITY_AREA_SIZE = 800;
 void term_init();
 void term_setup(const char* name);
 void get_screen_size();
+// The console's size when it is one the editor can use (2 rows and 30 columns at least).
+bool usable_console_size(int* rows, int* columns);
 void begin_screen_mode(int quietly);
 void end_screen_mode();
 
@@ -102,5 +108,6 @@ void end_attribute();
 void insert_char(int c);
 void insert_char_pair(int c1, int c2);
 int  restore_quit_color();             // 1 when the quit colour was sent
+void batch_message(const char* text);  // batch mode: a message line on standard error
 
 }  // namespace morak

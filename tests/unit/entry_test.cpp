@@ -153,20 +153,10 @@ protected:
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // Standard output without CR and escape sequences.
-    std::string messages() {
-        std::string raw = read("stdout"), out;
-        for (std::size_t k = 0; k < raw.size(); ++k) {
-            if (raw[k] == '\r') continue;
-            if (raw[k] == '\x1b' && k + 1 < raw.size() && raw[k + 1] == '[') {
-                k += 2;
-                while (k < raw.size() && !std::isalpha(static_cast<unsigned char>(raw[k]))) ++k;
-                continue;
-            }
-            out += raw[k];
-        }
-        return out;
-    }
+    // A script on standard input runs quietly: printed lines on standard output, messages
+    // on standard error, both plain text.
+    std::string output() { return read("stdout"); }
+    std::string messages() { return read("stderr"); }
     fs::path dir;
 };
 
@@ -253,11 +243,11 @@ TEST_F(Startup, FileNamesWithBlanksAndPatterns) {
     write("p1.c", "one\n");
     write("p2.c", "two\n");
     run("-e 'my file' other", "args\nq\nq\n");
-    EXPECT_NE(messages().find("[my file] other"), std::string::npos);
+    EXPECT_NE(output().find("[my file] other"), std::string::npos);
     run("-e 'p*.c'", "args\nq\nq\n");
-    EXPECT_NE(messages().find("[p1.c] p2.c"), std::string::npos);
+    EXPECT_NE(output().find("[p1.c] p2.c"), std::string::npos);
     run("-e 'q*.x'", "args\nq\n");
-    EXPECT_NE(messages().find("[q*.x]"), std::string::npos) << "a pattern that matches nothing stays";
+    EXPECT_NE(output().find("[q*.x]"), std::string::npos) << "a pattern that matches nothing stays";
 }
 
 TEST_F(Startup, TagFlagGoesToTheDefinition) {
@@ -315,10 +305,8 @@ TEST_F(Startup, CurrentDirectoryScriptRunsUnderSaferOnlyWithExrc) {
     EXPECT_FALSE(fs::exists(dir / "later")) << "-s keeps safer on after the script";
 }
 
-// Runs the editor on file with `before` as input, sends it SIGINT `delay` seconds after it
-// has echoed that input, then gives it `after`; returns the exit status.
-// Runs the editor on file with the commands before, sends Ctrl-C's signal once its output
-// holds sign and delay seconds more have passed, then gives it the commands after.
+// Runs the editor on file with the commands before, sends Ctrl-C's signal once its output or
+// its messages hold sign and delay seconds more have passed, then gives it the commands after.
 int run_interrupted(const fs::path& dir, const std::string& file, const std::string& before,
                     const char* sign, const char* delay, const std::string& after) {
     std::ofstream(dir / "before", std::ios::binary) << before;
@@ -328,7 +316,7 @@ int run_interrupted(const fs::path& dir, const std::string& file, const std::str
            "\"$1\" -e " << file << " < keys > stdout 2> stderr & pid=$!\n"
            "exec 3> keys\n"
            "cat before >&3\n"
-           "n=0; while [ $n -lt 200 ] && ! grep -q '" << sign << "' stdout; do sleep 0.05; n=$((n+1)); done\n"
+           "n=0; while [ $n -lt 200 ] && ! cat stdout stderr | grep -q '" << sign << "'; do sleep 0.05; n=$((n+1)); done\n"
            "sleep " << delay << "; kill -INT $pid; sleep 0.2\n"
            "cat after >&3\n"
            "exec 3>&-\n"
@@ -365,7 +353,8 @@ TEST_F(Startup, InterruptStopsALongGlobalAndLeavesOneUndoableChange) {
 // takes its output and keeps its own standard handles.
 TEST_F(Startup, InterruptDuringAFilterLeavesTheEditorWhole) {
     write("f", "1\n2\n");
-    ASSERT_EQ(run_interrupted(dir, "f", "%!sleep 1; echo late\n", ":", "0.3", "w\nq\n"), 0);
+    ASSERT_EQ(run_interrupted(dir, "f", "%!echo started >&2; sleep 1; echo late\n", "started", "0.3",
+                              "w\nq\n"), 0);
     EXPECT_EQ(read("f"), "late\r\n\x1a");
     EXPECT_NE(messages().find("Wrote \"f\""), std::string::npos);
 }
