@@ -156,8 +156,8 @@ void cmd_file(Mark from, Mark to, int code, int, char* argument) {
     }
     long first = mark_line(from), last = mark_line(to);
     if (from == 0 && to == 0) first = last = mark_line(cursor);
-    if (first == last) show_message("%ld", first);
-    else show_message("range \"%ld,%ld\" contains %ld lines", first, last, last - first + 1);
+    if (first == last) show_answer("%ld", first);
+    else show_answer("range \"%ld,%ld\" contains %ld lines", first, last, last - first + 1);
 }
 
 void cmd_next(Mark from, Mark to, int code, int bang, char* argument) {

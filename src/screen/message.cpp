@@ -95,6 +95,21 @@ void show_message(const char* format, ...) {
     line_output_done();
 }
 
+void show_answer(const char* format, ...) {
+    char text[MESSAGE_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (!batch_mode) {
+        show_message("%s", text);
+        return;
+    }
+    out_text(text);
+    out_char(LF);
+    line_output_done();
+}
+
 int show_pending_message() {
     if (!message_pending) return 0;
     move_to_bottom();

@@ -27,6 +27,9 @@ extern unsigned char ex_line_overflow;
 // printf-like. Visual mode: remembered until the next key read (an older pending message is
 // shown first with "[More...]"); any other mode: written at once as one line of output.
 void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A message that answers a question (the "=" command): like show_message, but in batch mode
+// a printed line on standard output.
+void show_answer(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Draw the pending message in standout on the bottom row; 1 when one was drawn, else 0.
 int  show_pending_message();
 // Draw a pending message and end its row (before leaving visual mode).
