@@ -34,6 +34,19 @@ TEST(ExLine, EditingKeysAtThePrompt) {
     ASSERT_TRUE(s.wait_exit()) << s.text();
 }
 
+// The terminal's Backspace key sends its erase character (DEL here); it erases like BS, on
+// the command line and in appended text alike.
+TEST(ExLine, TheTerminalsBackspaceKeyErases) {
+    Screen s(ex_mode());
+    ASSERT_TRUE(s.wait_for(":"));
+    s.send("ab\x7f" "c");
+    EXPECT_TRUE(row_shows(s, ":ac"));
+    s.send("\x15" "a\r" "xy\x7f" "z\r" ".\r" "l\r");
+    EXPECT_TRUE(row_shows(s, "xz$"));
+    s.send("q!\r");
+    ASSERT_TRUE(s.wait_exit()) << s.text();
+}
+
 // The listing comes one flushed line at a time: wait for every line, not only the first.
 // At the prompt a line that overflowed is refused as a whole; erased back after the bell,
 // the line as shown runs (here an unknown command name, which its message proves).

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -216,6 +217,17 @@ void Screen::send(std::string_view bytes) {
         else if (n < 0 && errno != EAGAIN && errno != EINTR) return;
         else pump(10);
     }
+}
+
+void Screen::resize(int rows, int cols) {
+    pump(0);   // what came before belongs to the old size
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
+    struct winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ::ioctl(master_, TIOCSWINSZ, &ws);
 }
 
 void Screen::type(std::string_view keys) {

@@ -53,6 +53,9 @@ public:
     // Typing: like send, but after each ESC a pause, so that ESC arrives as a lone key.
     void type(std::string_view keys);
 
+    // The window takes a new size, as when the user resizes it: the program gets SIGWINCH.
+    void resize(int rows, int cols);
+
     // Reads output until the text shows on the screen (true) or timeout_ms passes.
     bool wait_for(std::string_view text, int timeout_ms = 5000);
     // Reads output until done() holds (true) or timeout_ms passes: for what a search of the

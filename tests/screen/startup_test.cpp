@@ -94,5 +94,36 @@ TEST(TerminalStartup, WithoutCeTheEditorRunsInExMode) {
     EXPECT_EQ(s.exit_status(), 1);
 }
 
+// A window made larger or smaller is taken at its new size with the next key: the options
+// say so and the prompt comes on the new bottom row. A size too small to use is not taken.
+TEST(TerminalStartup, AResizedWindowIsTakenAtTheNextKey) {
+    Options o;
+    o.args = {"-e"};
+    Screen s(o);
+    ASSERT_TRUE(ready_for_keys(s)) << s.text();
+    struct Case {
+        int rows, cols;
+        const char* columns;   // the size the editor then uses
+        const char* lines;
+    };
+    const Case cases[] = {
+        {30, 100, "columns=100", "lines=30"},
+        {12, 40,  "columns=40",  "lines=12"},
+        {12, 20,  "columns=40",  "lines=12"},
+    };
+    for (const Case& c : cases) {
+        s.resize(c.rows, c.cols);
+        s.clear_output();
+        s.send("set\r");
+        ASSERT_TRUE(s.wait_until([&] {
+            const std::string& out = s.output();
+            return out.find(c.columns) != std::string::npos && out.find(c.lines) != std::string::npos;
+        })) << c.rows << "x" << c.cols << ":\n" << s.output();
+        EXPECT_TRUE(s.wait_until([&] { return s.row(c.rows - 1) == ":"; })) << s.text();
+    }
+    s.send("q!\r");
+    ASSERT_TRUE(s.wait_exit()) << s.text();
+}
+
 }  // namespace
 }  // namespace morak::screen_test
