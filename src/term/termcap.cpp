@@ -1,11 +1,13 @@
 // The terminal capability database: the built-in descriptions, the selection by terminal
-// name and the number, flag and string queries over a termcap text.
+// name (TERMCAP, the built-in names, then the system's terminfo database) and the number,
+// flag and string queries over a termcap text.
 #include "term/termcap.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "term/terminfo.h"
 
 namespace morak {
 
@@ -59,22 +61,6 @@ constexpr BuiltinTerminal builtin_terminals[] = {
 };
 static_assert(sizeof builtin_terminals / sizeof builtin_terminals[0] == 7);
 
-// The terminals of this platform that speak the ANSI sequences of the built-in entries; a
-// name that matches no built-in one exactly and begins with one of these uses that entry,
-// so that the editor runs in an ordinary terminal without a TERMCAP text.
-constexpr BuiltinTerminal ansi_families[] = {
-//   name prefix  description
-    {"xterm",     entry_a},
-    {"linux",     entry_a},
-    {"screen",    entry_a},
-    {"tmux",      entry_a},
-    {"rxvt",      entry_a},
-    {"vt102",     entry_a},
-    {"vt220",     entry_a},
-    {"vt320",     entry_a},
-    {"vt100",     entry_b},
-};
-
 // The value of capability code when its first field has the kind byte, else null.
 const char* find_cap(const char* code, char kind) {
     if (current_term_entry == nullptr || code == nullptr || code[0] == '\0' || code[1] == '\0')
@@ -106,11 +92,10 @@ int find_term_entry(const char* name) {
             current_term_entry = t.description;
             return 1;
         }
-    for (const BuiltinTerminal& t : ansi_families)
-        if (std::strncmp(t.name, name, std::strlen(t.name)) == 0) {
-            current_term_entry = t.description;
-            return 1;
-        }
+    if (const char* text = terminfo_description(name)) {
+        current_term_entry = text;
+        return 1;
+    }
     return 0;
 }
 

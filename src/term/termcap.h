@@ -1,5 +1,6 @@
-// The terminal capability database: selects a description in termcap syntax (TERMCAP or a
-// built-in one), answers capability queries and builds cursor-motion sequences.
+// The terminal capability database: selects a description in termcap syntax (TERMCAP, a
+// built-in one or the system's terminfo entry), answers capability queries and builds
+// cursor-motion sequences.
 #pragma once
 
 namespace morak {

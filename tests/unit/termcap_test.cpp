@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,25 +56,78 @@ TEST(FindTermEntry, TermcapThenBuiltins) {
     }
 }
 
-TEST(FindTermEntry, AnsiTerminalFamiliesUseTheBuiltinEntries) {
-    ::unsetenv("TERMCAP");
-    struct { const char* name; int found; const char* al; } cases[] = {
-        {"xterm",          1, "\x1b[L"},
-        {"xterm-256color", 1, "\x1b[L"},
-        {"linux",          1, "\x1b[L"},
-        {"screen.xterm",   1, "\x1b[L"},
-        {"tmux-256color",  1, "\x1b[L"},
-        {"vt100",          1, "<absent>"},
-        {"dumb",           0, nullptr},
-        {"XTERM",          0, nullptr},
-    };
-    for (const auto& c : cases) {
-        ASSERT_EQ(find_term_entry(c.name), c.found) << c.name;
-        if (c.found) {
-            EXPECT_EQ(string_cap("al"), c.al) << c.name;
-            EXPECT_EQ(string_cap("ce"), "\x1b[K") << c.name;
-        }
+// A terminfo database of the test's own, compiled with tic: the entries of source.
+class TerminfoDatabase {
+public:
+    explicit TerminfoDatabase(const std::string& source) {
+        char pattern[] = "/tmp/termcap_test.XXXXXX";
+        if (::mkdtemp(pattern)) dir_ = pattern;
+        std::ofstream(dir_ + "/src") << source;
+        std::string command = "tic -o '" + dir_ + "' '" + dir_ + "/src' 2>&1";
+        ok_ = !dir_.empty() && std::system(command.c_str()) == 0;
+        ::setenv("TERMINFO", dir_.c_str(), 1);
     }
+    ~TerminfoDatabase() {
+        ::unsetenv("TERMINFO");
+        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::string dir_;
+    bool ok_ = false;
+};
+
+// A name that is neither in TERMCAP nor built in comes from terminfo, with the capabilities
+// the editor reads: padding dropped, keys in the form the keyboard layer delivers them, the
+// function keys by the key they deliver, italics from the italics capability.
+TEST(FindTermEntry, TerminfoAfterTheBuiltins) {
+    ::unsetenv("TERMCAP");
+    TerminfoDatabase db(
+        "morak-t|terminal of the tests,\n"
+        "\tam, xenl, cols#100, it#8, ht=^I,\n"
+        "\tcuu1=\\E[A, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K$<5>, flash=\\E[?5h$<100/>\\E[?5l,\n"
+        "\tsmso=\\E[7m, rmso=\\E[27m, smul=a:b, rmul=\\E[24m, sitm=\\E[3m, ritm=\\E[23m,\n"
+        "\tsmacs=\\E(0, rmacs=\\E(B,\n"
+        "\tkcuu1=\\EOA, kcub1=\\EOD, khome=\\EOH, kend=\\EOF, kdch1=\\E[3~, kf2=\\Eq,\n"
+        "\tkf1=\\EOP, kf10=\\E[21~, kf13=\\E[1;2P, kf25=\\E[1;5P, kf49=\\E[1;3P,\n"
+        "ansi|not the built-in one,\n"
+        "\tcols#132,\n");
+    ASSERT_TRUE(db.ok());
+
+    ASSERT_EQ(find_term_entry("morak-t"), 1);
+    EXPECT_GT(cap_number("co"), 0);   // the library may give the window's width instead
+    EXPECT_EQ(cap_flag("am"), 1);
+    EXPECT_EQ(cap_flag("xn"), 1);
+    EXPECT_EQ(cap_flag("pt"), 1);
+    struct { const char* code; const char* value; } strings[] = {
+        {"up", "\x1b[A"},
+        {"cm", "\x1b[%i%p1%d;%p2%dH"},
+        {"ce", "\x1b[K"},
+        {"vb", "\x1b[?5h\x1b[?5l"},
+        {"so", "\x1b[7m"},
+        {"us", "<absent>"},        // a ':' cannot be written in the description
+        {"ue", "\x1b[24m"},
+        {"as", "\x1b[3m"},         // italics, not the line-drawing set
+        {"ae", "\x1b[23m"},
+        {"ku", "#H"},
+        {"kl", "#K"},
+        {"kh", "#G"},
+        {"kH", "#O"},
+        {"kD", "#S"},
+        {"kd", "<absent>"},
+        {"k1", "#;"},
+        {"k2", "\x1bq"},           // not a key the keyboard layer knows: its own bytes
+        {"k0", "#D"},
+        {"s1", "#T"},
+        {"c1", "#^"},
+        {"a1", "#h"},
+    };
+    for (const auto& c : strings) EXPECT_EQ(string_cap(c.code), c.value) << c.code;
+
+    ASSERT_EQ(find_term_entry("ansi"), 1);   // the built-in name wins
+    EXPECT_EQ(cap_flag("bs"), 1);
+    EXPECT_EQ(find_term_entry("morak-none"), 0);
 }
 
 TEST(FindTermEntry, TermcapNameIsASubstringOfTheNamesField) {
