@@ -2,6 +2,9 @@
 // cannot drive the visual screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <utility>
 
 #include "harness.h"
@@ -89,6 +92,55 @@ TEST(TerminalStartup, WithoutCeTheEditorRunsInExMode) {
     // before it, and "q!" without a colon quits.
     ASSERT_TRUE(s.wait_until([&] { return s.row(24) == ":"; })) << s.text();
     EXPECT_EQ(s.text().find("\n~"), std::string::npos) << s.text();
+    s.send("q!\r");
+    ASSERT_TRUE(s.wait_exit()) << s.text();
+    EXPECT_EQ(s.exit_status(), 1);
+}
+
+// A terminal that only the system's terminfo database describes (here one of the test's own,
+// compiled with tic) starts, and its keys are mapped in the form the keyboard delivers them.
+TEST(TerminalStartup, ATerminalKnownOnlyToTerminfoStarts) {
+    struct TempDir {
+        std::string path;
+        TempDir() {
+            char pattern[] = "/tmp/morak_screen_terminfo_XXXXXX";
+            if (::mkdtemp(pattern)) path = pattern;
+        }
+        ~TempDir() {
+            if (!path.empty()) (void)!std::system(("rm -rf '" + path + "'").c_str());
+        }
+    } tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    std::string dir = tmp.path + "/terminfo";
+    std::string source = tmp.path + "/src";
+    std::ofstream(source) << "morak-screen|terminal of the screen tests,\n"
+                             "\tam, cols#80, lines#25, cuu1=\\E[A, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K,\n"
+                             "\tsmso=\\E[7m, rmso=\\E[27m, kcuu1=\\EOA, kf1=\\EOP,\n";
+    ASSERT_EQ(std::system(("tic -o '" + dir + "' '" + source + "'").c_str()), 0);
+    Options o;
+    o.term = "morak-screen";
+    o.env = {{"TERMINFO", dir}};
+    o.args = {"file.txt"};
+    Screen s(o);
+    ASSERT_TRUE(ready_for_keys(s)) << s.text();
+    s.send("map\r");
+    EXPECT_TRUE(s.wait_for("<Up>     #H       k")) << s.text();
+    s.send("map #1 :w\r");
+    s.send("map\r");
+    EXPECT_TRUE(s.wait_for("#1       #;       :w")) << s.text();
+    s.send("q!\r");
+    ASSERT_TRUE(s.wait_exit()) << s.text();
+    EXPECT_EQ(s.exit_status(), 1);
+}
+
+// A dumb terminal (no cursor motion) is not refused: it names what it lacks and runs ex mode.
+TEST(TerminalStartup, ADumbTerminalRunsInExMode) {
+    Options o;
+    o.term = "dumb";
+    o.args = {"file.txt"};
+    Screen s(o);
+    for (const char* code : {":up=:", ":cm=:", ":ce=:"})
+        EXPECT_TRUE(s.wait_for(std::string("This termcap entry lacks the ") + code + " capability")) << s.text();
     s.send("q!\r");
     ASSERT_TRUE(s.wait_exit()) << s.text();
     EXPECT_EQ(s.exit_status(), 1);
