@@ -83,7 +83,7 @@ void show_message(const char* format, ...) {
     std::vsnprintf(message_text, sizeof message_text, format, args);
     va_end(args);
     if (batch_mode) {
-        if (format[0]) batch_message(message_text);
+        if (message_text[0]) batch_message(message_text);
         return;
     }
     if (edit_mode == VISUAL_MODE) {

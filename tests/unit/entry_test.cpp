@@ -225,6 +225,18 @@ TEST_F(Startup, ProgramNameSelectsTheStartMode) {
     EXPECT_EQ(read("f"), "2\r\n\x1a") << "a name ending in x starts in ex mode";
 }
 
+// A script needs no terminal description: whatever TERM says, even a name that has none, the
+// script runs and only what it prints reaches standard output, with no control sequence.
+TEST_F(Startup, AScriptRunsWithoutATerminalDescription) {
+    write("f", "x\n");
+    for (const char* term : {"TERM=pcbios", "TERM=dumb", "TERM=nosuchterm", "TERM="}) {
+        EXPECT_EQ(run("-e f", "1p\nzz\nq\n", std::string("EXINIT= ") + term), 1) << term;
+        EXPECT_EQ(output(), "x\n") << term;
+        EXPECT_NE(messages().find("Unknown command \"zz\"\n"), std::string::npos) << term;
+        EXPECT_EQ(messages().find('\x1b'), std::string::npos) << term;
+    }
+}
+
 TEST_F(Startup, NoFileNamesGiveAnEmptyUnnamedTextAndStatusOne) {
     EXPECT_EQ(run("-e", "s/^/hello/\nw out\nq\n"), 1);
     EXPECT_EQ(read("out"), "hello\r\n\x1a");
