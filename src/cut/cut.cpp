@@ -317,8 +317,7 @@ int held_blocks(std::uint16_t* out, int room) {
 
 void release_temp(int n) {
     if (temp_fd >= 0 && n == temp_number) return;
-    for (const CutBuffer& buffer : cut_buffers)
-        if (buffer.nblocks > 0 && buffer.temp_id == n) return;
+    if (temp_id_in_use(n)) return;
     char name[TEMP_NAME_SIZE];
     build_temp_name(name, sizeof name, n);
     file_delete(name);
@@ -335,6 +334,22 @@ void free_all_buffers() {
     close_temp();
     for (CutBuffer& buffer : cut_buffers) empty_buffer(buffer);
     release_temp(temp_number);
+}
+
+void remove_temp_files(bool with_current) {
+    char name[TEMP_NAME_SIZE];
+    for (const CutBuffer& buffer : cut_buffers) {
+        if (buffer.nblocks <= 0 || (!with_current && buffer.temp_id == temp_number)) continue;
+        build_temp_name(name, sizeof name, buffer.temp_id);
+        file_delete(name);
+    }
+    if (with_current && temp_number > 0) file_delete(temp_name);
+}
+
+bool temp_id_in_use(int n) {
+    for (const CutBuffer& buffer : cut_buffers)
+        if (buffer.nblocks > 0 && buffer.temp_id == n) return true;
+    return false;
 }
 
 }  // namespace morak

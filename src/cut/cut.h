@@ -53,5 +53,11 @@ void release_temp(int n);
 void close_temp();
 // Empty every buffer and delete every temp file no longer needed (at exit).
 void free_all_buffers();
+// At an exit that may come from a signal handler (so nothing is freed): delete the temp
+// files the buffers name, and the current one (temp_name) with `with_current`; the
+// current one stays when it is kept for the recover program.
+void remove_temp_files(bool with_current);
+// A temp file number that a buffer still names.
+bool temp_id_in_use(int n);
 
 }  // namespace morak

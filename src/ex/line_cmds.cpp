@@ -23,7 +23,6 @@ namespace morak {
 namespace {
 
 constexpr int MAX_LINE = 2046;  // characters a line may hold: with its newline it fills a block
-constexpr std::int32_t MAX_TEXT_LINES = INT32_MAX / MARK_LINE - 1;  // lines a Mark can address
 
 // Selects the cut buffer named by an argument (an optional double quote, then the name).
 // False when the name is not one a cut can use; the cut itself reports it.

@@ -59,6 +59,7 @@ char printable_buffer[2048];  // printable_form's result
 
 [[noreturn]] void end_of_input() {
     discard_file(1);
+    free_all_buffers();  // the temp files that cut buffers kept go too
     move_to_bottom();
     clear_eol();
     flush_output();

@@ -16,6 +16,7 @@
 #include "store/blocks.h"
 #include "store/lines.h"
 #include "store/modify.h"
+#include "store/preserve.h"
 #include "term/term.h"
 #include "visual/loop.h"
 
@@ -35,11 +36,17 @@ constexpr int BREAK_AT    = 80;    // where a line longer than a block is broken
 constexpr int LAST_FILLED = 1022;  // filling this block means the file is too big
 
 // A fatal load or temp-file error: ex mode first, so that the message is written at once;
-// then the terminal is restored and the process ends with status 9.
+// then the terminal is restored and the process ends with status 9. A changed text goes to
+// the preserve program; otherwise no temp file is needed any more, and none is left.
 template <typename... Args>
 [[noreturn]] void fatal_exit(const char* format, Args... args) {
     edit_mode = EX_MODE;
     show_message(format, args...);
+    if (temp_fd >= 0 && (file_flags & FILE_MODIFIED)) preserve_and_exit(0);
+    bool own = temp_fd >= 0;
+    if (own) file_close(temp_fd);
+    temp_fd = -1;
+    remove_temp_files(own);
     end_screen_mode();
     flush_output();
     process_exit(9);
@@ -62,12 +69,13 @@ void mark_dirty(char* block) {
 }
 
 // Create the temp file exclusively under the next free name; the untranslated read-write
-// handle of the creation is the one the editor keeps.
+// handle of the creation is the one the editor keeps. The numbers wrap round after 0xFFFF,
+// skipping 0 (no temp file yet), names that exist and numbers a cut buffer still names.
 void create_temp_file() {
-    for (;;) {
-        ++temp_number;
+    for (int tried = 0; tried < 0xFFFF; ++tried) {
+        if (++temp_number == 0) ++temp_number;
+        if (temp_id_in_use(temp_number)) continue;
         build_temp_name(temp_name, sizeof temp_name, temp_number);
-        if (temp_number == 0) break;  // every name of this process is taken
         int fd = file_create_exclusive(temp_name, false);
         if (fd >= 0) {
             temp_fd = fd;
@@ -151,6 +159,9 @@ long read_text(int fd) {
 
         int length = static_cast<int>(strnlen(block, BLOCK_SIZE));
         line_count += count_lines(block);
+        if (line_count > MAX_TEXT_LINES) {
+            fatal_exit("File too big.  Limit is %ld lines.", static_cast<long>(MAX_TEXT_LINES));
+        }
         chars += length;
         line_index[b] = line_count;
         mark_dirty(block);

@@ -13,6 +13,9 @@ constexpr Mark MARK_LINE   = 2048;  // one line in Mark units
 constexpr Mark OFFSET_MASK = 2047;  // the offset bits of a Mark
 constexpr Mark END_OF_LINE = 2047;  // offset a movement returns for "the end of that line"
 constexpr std::int32_t MAX_LINES = 0x7FFFFFFF / MARK_LINE;  // 1048575, the last line a Mark holds
+// Most lines a text holds: the start of the line after its last one is still a Mark, as
+// whole-line ranges and appending need. Loading, inserting and copying all keep to it.
+constexpr std::int32_t MAX_TEXT_LINES = MAX_LINES - 1;
 
 constexpr std::int32_t mark_line(Mark m)   { return m / MARK_LINE; }
 constexpr int          mark_offset(Mark m) { return m & OFFSET_MASK; }

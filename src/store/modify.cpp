@@ -317,9 +317,9 @@ void add_text(Mark at, const char* text) {
             tail = 0;
         }
     }
-    // Past the last line a Mark can name, positions would overflow: the text is kept safe as
+    // Past the most lines a text holds, positions would overflow: the text is kept safe as
     // when the blocks run out.
-    if (n > MAX_LINES - line_count) {
+    if (n > MAX_TEXT_LINES - line_count) {
         show_message("BAD NEWS: edit buffer overflow -- GOOD NEWS: text preserved");
         preserve_and_exit(0);
         return;

@@ -54,18 +54,6 @@ void quote_for_shell(char* out, std::size_t size, const char* name) {
     out[n] = 0;
 }
 
-// In a signal handler the heap may be in use by the interrupted code, so instead of
-// emptying the cut buffers only the temp files they and the editor hold are deleted.
-void delete_temp_files_without_allocating() {
-    char name[TEMP_NAME_SIZE];
-    for (const CutBuffer& buffer : cut_buffers) {
-        if (buffer.nblocks <= 0) continue;
-        build_temp_name(name, sizeof name, buffer.temp_id);
-        file_delete(name);
-    }
-    if (temp_number > 0) file_delete(temp_name);
-}
-
 }  // namespace
 
 void preserve_and_exit(int signal_number) {
@@ -89,11 +77,9 @@ void preserve_and_exit(int signal_number) {
         run_shell_command(scratch_block);
     }
 
-    if (signal_number == 0) {
-        free_all_buffers();
-    } else {
-        delete_temp_files_without_allocating();
-    }
+    // In a signal handler the heap may be in use by the interrupted code, so the buffers are
+    // not emptied: only the temp files they and the editor hold are deleted.
+    remove_temp_files(true);
     process_exit(status);
 }
 

@@ -3,12 +3,16 @@
 // abandoning a text, modelines and the per-file start-up script.
 #include "store/files.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
+#include "cut/cut.h"
+#include "ex/parser.h"
 #include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
@@ -48,6 +52,16 @@ protected:
     int temp_files() {
         int n = 0;
         for (int i = 1; i <= temp_number; ++i) n += file_exists(store_temp_name(i).c_str());
+        return n;
+    }
+
+    // Every temp file in the test directory, of any process.
+    int temp_files_in_directory() {
+        int n = 0;
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d)) n += std::strncmp(e->d_name, "mrk_", 4) == 0;
+            closedir(d);
+        }
         return n;
     }
 
@@ -120,9 +134,49 @@ TEST_F(FilesTest, ALargeFileLoadsWholeAndOneOverTheLimitEndsTheEditor) {
     EXPECT_EQ(store_fault(), "");
     discard_file(1);
 
+    // Refused loads leave no temp file behind, nor one that a cut buffer kept.
+    write_bytes("keep", "kept in a cut buffer\n");
+    load_file("keep");
+    std::string kept = temp_name;
+    cut_text(make_mark(1, 0), make_mark(2, 0));
+    discard_file(1);
+    ASSERT_EQ(temp_files(), 1);
+    std::string lines(MAX_TEXT_LINES + 1, '\n');
     write_bytes("huge", make(2100000));
-    EXPECT_EXIT((test::messages_to_stderr(), load_file("huge")), ::testing::ExitedWithCode(9),
-                "File too big.  Limit is approx 2048 kbytes.");
+    write_bytes("lines", lines);
+    const struct { const char* name; const char* message; } refused[] = {
+        {"huge", "File too big.  Limit is approx 2048 kbytes."},
+        {"lines", "File too big.  Limit is 1048574 lines."},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EXIT((test::messages_to_stderr(), load_file(c.name)), ::testing::ExitedWithCode(9), c.message);
+        EXPECT_EQ(temp_files_in_directory(), 0) << c.name;
+        write_bytes(kept, "");  // the cut buffer's file again, for the next case
+    }
+}
+
+// The last line of the longest text is still followed by a position a Mark holds, so the
+// commands that work on whole lines reach it; copying cannot grow the text past it.
+TEST_F(FilesTest, TheLongestTextIsWholeToItsLastLine) {
+    write_bytes("f", std::string(MAX_TEXT_LINES, '\n'));
+    load_file("f");
+    ASSERT_EQ(line_count, MAX_TEXT_LINES);
+    auto ex = [](const char* command) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s", command);
+        run_ex_command(line, '\\');
+    };
+    output();
+    ex("1co$");
+    EXPECT_EQ(output(), "Too many lines to copy\n");
+    ex("$d");
+    EXPECT_EQ(line_count, MAX_TEXT_LINES - 1);
+    ex("w");
+    EXPECT_EQ(output().find("already exists"), std::string::npos);
+    std::string written = read_bytes("f");
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), MAX_TEXT_LINES - 1);
+    ex("$t$");
+    EXPECT_EQ(line_count, MAX_TEXT_LINES);
 }
 
 TEST_F(FilesTest, FilesThatCannotBeEditedGiveAnUnnamedEmptyText) {

@@ -358,11 +358,11 @@ TEST_F(ModifyLimits, ALineLongerThanABlockHoldsIsBroken) {
 // overflow of the blocks does, and is never made.
 TEST_F(ModifyLimits, MoreLinesThanAMarkNamesPreserveTheTextAndEnd) {
     std::vector<std::string> blocks(512, std::string(2047, '\n'));
-    blocks.push_back(std::string(MAX_LINES - 512 * 2047, '\n'));
+    blocks.push_back(std::string(MAX_TEXT_LINES - 512 * 2047, '\n'));
     open_store_blocks(blocks);
-    ASSERT_EQ(line_count, MAX_LINES);
-    edit_add(make_mark(MAX_LINES, 0), "x");  // no new line: taken
-    EXPECT_EQ(fetch_line(MAX_LINES), std::string("x"));
+    ASSERT_EQ(line_count, MAX_TEXT_LINES);
+    edit_add(make_mark(MAX_TEXT_LINES, 0), "x");  // no new line: taken
+    EXPECT_EQ(fetch_line(MAX_TEXT_LINES), std::string("x"));
     EXPECT_EXIT((test::messages_to_stderr(), edit_add(make_mark(2, 0), "y\n")), ::testing::ExitedWithCode(9),
                 "BAD NEWS: edit buffer overflow -- GOOD NEWS: text preserved");
 }
