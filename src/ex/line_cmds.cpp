@@ -304,59 +304,23 @@ void cmd_read(Mark from, Mark, int, int, char* argument) {
     }
     begin_change(0);
     std::int32_t first_line = mark_line(from) + 1;
-    Mark at = make_mark(first_line, 0);
-    add_text(at, "\n");
-    int column = 0;  // length of the unfinished last line
-    bool had_nuls = false, broke_lines = false;
-    // Each raw byte makes at most two output bytes, so a read fits scratch_block.
-    char raw[BLOCK_SIZE / 2 - 1];
+    LineFeed feed(first_line);
     long got;
-    while ((got = file_read(fd, raw, sizeof raw)) > 0) {
-        std::int32_t lines = 0;
-        int used = 0;
-        for (long i = 0; i < got; i++) {
-            char c = raw[i];
-            if (c == '\0') {
-                c = static_cast<char>(0x80);
-                had_nuls = true;
-            }
-            if (c == '\n') {
-                scratch_block[used++] = '\n';
-                lines++;
-                column = 0;
-                continue;
-            }
-            if (column >= MAX_LINE) {
-                scratch_block[used++] = '\n';
-                lines++;
-                column = 0;
-                broke_lines = true;
-            }
-            scratch_block[used++] = c;
-            column++;
-        }
-        scratch_block[used] = '\0';
-        add_text(at, scratch_block);
-        at = make_mark(mark_line(at) + lines, column);
-    }
-    if (column > 0) {
-        show_message("Last line had no newline");
-        at = make_mark(mark_line(at) + 1, 0);
-    } else {
-        delete_text(at, at + MARK_LINE);
-    }
+    while ((got = file_read(fd, scratch_block, sizeof scratch_block)) > 0) feed.take(scratch_block, got);
+    std::int32_t after = feed.finish();
+    if (feed.unended) show_message("Last line had no newline");
     file_close(fd);
     end_change();
-    report_count = mark_line(at) - first_line;
+    report_count = after - first_line;
     report_label = "read";
     if (edit_mode == EX_MODE) {
-        cursor = make_mark(mark_line(at) - 1, 0);
+        cursor = make_mark(after - 1, 0);
     } else {
         cursor = make_mark(first_line, 0);
     }
     keep_cursor_in_text();
-    if (broke_lines) show_message("Newlines were added to break up long lines");
-    if (had_nuls) show_message("NULs were converted to 0x80");
+    if (feed.broke) show_message("Newlines were added to break up long lines");
+    if (feed.had_nuls) show_message("NULs were converted to 0x80");
 }
 
 void cmd_mark(Mark from, Mark, int, int, char* argument) {

@@ -25,7 +25,6 @@ namespace morak {
 namespace {
 
 constexpr int TEMP_PATH_SIZE = 300;
-constexpr int FILTER_LINE_MAX = 2046;  // longest line a filter may give back, newline apart
 
 char captured_name[TEMP_PATH_SIZE] = "";  // the "siXXXXXX" file between run_captured and end_captured
 int  captured_status = -1;                // exit status of the captured command
@@ -49,48 +48,6 @@ void append_quoted(std::string& out, const char* begin, const char* end) {
     }
     out += '\'';
 }
-
-// The filter's read-back: adds output text at a moving insertion point, one chunk at a time.
-struct ReadBack {
-    Mark        at = 0;          // where the next text goes
-    long        lines = 0;       // newlines given back
-    int         line_length = 0; // bytes of the line being given back
-    bool        second = false;  // the next byte is the second of a two-byte character
-    bool        broke = false;   // a newline was added to split an over-long line
-    std::string chunk;           // text not yet added
-
-    void flush() {
-        if (chunk.empty()) return;
-        std::snprintf(scratch_block, sizeof scratch_block, "%s", chunk.c_str());
-        add_text(at, scratch_block);
-        for (char c : chunk) at = c == '\n' ? make_mark(mark_line(at) + 1, 0) : at + 1;
-        chunk.clear();
-    }
-    void put(char c) {
-        chunk += c;
-        if (chunk.size() >= SCRATCH_SIZE - 1) flush();
-    }
-    void take(unsigned char c) {
-        if (c == '\n') {
-            put('\n');
-            ++lines;
-            line_length = 0;
-            second = false;
-            return;
-        }
-        if (c == '\0') c = 0x80;  // a NUL would end the text handed to add_text
-        int need = !second && (c & 0x80) ? 2 : 1;
-        if (!second && line_length + need > FILTER_LINE_MAX) {
-            put('\n');
-            ++lines;
-            line_length = 0;
-            broke = true;
-        }
-        put(static_cast<char>(c));
-        ++line_length;
-        second = !second && (c & 0x80);
-    }
-};
 
 }  // namespace
 
@@ -253,18 +210,11 @@ int filter_text(Mark from, Mark to, const char* command, int read_back) {
     if (read_back) {
         begin_change(0);
         from = line_start(from);
-        ReadBack back;
-        back.at = make_mark(mark_line(to != 0 ? to : from) + 1, 0);
+        std::int32_t first = mark_line(to != 0 ? to : from) + 1;
+        LineFeed back(first);
         long n;
-        unsigned char last = '\n';
-        while ((n = file_read(out_fd, block, SCRATCH_SIZE - 1)) > 0) {
-            for (long k = 0; k < n; ++k) back.take(static_cast<unsigned char>(block[k]));
-            last = static_cast<unsigned char>(block[n - 1]);
-        }
-        // A last line without its newline would join the line after it.
-        if (last != '\n') back.take('\n');
-        back.flush();
-        lines_back = back.lines;
+        while ((n = file_read(out_fd, block, SCRATCH_SIZE - 1)) > 0) back.take(block, n);
+        lines_back = back.finish() - first;
         if (to != 0) {
             Mark end = make_mark(mark_line(to) + 1, 0);
             cut_text(from, end);

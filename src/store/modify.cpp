@@ -506,4 +506,60 @@ void change_text(Mark from, Mark to, const char* text) {
     end_change();
 }
 
+LineFeed::LineFeed(std::int32_t line) : line_(line), at_(make_mark(line, 0)) {}
+
+void LineFeed::take(const char* bytes, long count) {
+    // Pending bytes end on a character boundary, so each piece add_text gets starts one.
+    constexpr int FLUSH_AT = BLOCK_SIZE - 4;
+    for (long i = 0; i < count; i++) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\n') {
+            chunk_[used_++] = '\n';
+            line_++;
+            column_ = 0;
+            second_ = false;
+        } else {
+            if (c == '\0') {
+                c = 0x80;
+                had_nuls = true;
+            }
+            if (!second_ && column_ + ((c & 0x80) ? 2 : 1) > MAX_LINE_LENGTH) {
+                chunk_[used_++] = '\n';
+                line_++;
+                column_ = 0;
+                broke = true;
+            }
+            chunk_[used_++] = static_cast<char>(c);
+            column_++;
+            second_ = !second_ && (c & 0x80);
+        }
+        if (used_ >= FLUSH_AT && !second_) flush();
+    }
+}
+
+void LineFeed::flush() {
+    if (used_ == 0) return;
+    // The text is built on an empty line of its own: it never joins the line it goes in
+    // front of, so no break depends on that line. finish() removes it or lets it end the
+    // last line.
+    if (!started_) add_text(make_mark(mark_line(at_), 0), "\n");
+    started_ = true;
+    chunk_[used_] = '\0';
+    std::int32_t before = line_count;
+    add_text(at_, chunk_);
+    check(line_count - before == line_ - mark_line(at_));  // add_text broke no line itself
+    (void)before;
+    used_ = 0;
+    at_ = make_mark(line_, column_);
+}
+
+std::int32_t LineFeed::finish() {
+    flush();
+    if (!started_) return line_;  // no text: nothing changed
+    unended = column_ > 0;
+    if (unended) return line_ + 1;  // the empty line's newline ends it
+    delete_text(make_mark(line_, 0), make_mark(line_ + 1, 0));
+    return line_;
+}
+
 }  // namespace morak

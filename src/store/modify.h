@@ -30,4 +30,31 @@ void add_text(Mark at, const char* text);
 // Replace [from, to) by text, in a change bracket of its own.
 void change_text(Mark from, Mark to, const char* text);
 
+// Text that arrives in pieces (a file, a program's output), added as whole lines in front of
+// a line inside the caller's change bracket. A NUL byte becomes 0x80; a line longer than a
+// block holds is broken before the character that would not fit, by the rule add_text
+// breaks lines with, so every byte is kept and the lines land where they are counted.
+class LineFeed {
+public:
+    explicit LineFeed(std::int32_t line);  // the text goes in front of this line
+    void take(const char* bytes, long count);
+    // Ends the text (a last line without its newline is ended); the line after the text.
+    std::int32_t finish();
+
+    bool had_nuls = false;  // a NUL was turned into 0x80
+    bool broke    = false;  // a newline was put in to break a long line
+    bool unended  = false;  // the last line had no newline (known after finish)
+
+private:
+    void flush();
+
+    std::int32_t line_;            // the line being built
+    int          column_ = 0;      // its bytes so far
+    bool         second_ = false;  // the next byte is the second of a two-byte character
+    bool         started_ = false; // the empty line the text is built on is in place
+    Mark         at_;              // where the pending bytes go
+    int          used_ = 0;        // pending bytes in chunk_
+    char         chunk_[BLOCK_SIZE];
+};
+
 }  // namespace morak

@@ -354,6 +354,42 @@ TEST_F(ModifyLimits, ALineLongerThanABlockHoldsIsBroken) {
     }
 }
 
+// Text fed in pieces of any size lands as the same lines: every byte kept, long lines broken
+// where add_text would break them, never inside a two-byte character, and the lines counted.
+TEST_F(ModifyLimits, TextFedInPiecesKeepsEveryByteWhateverThePieces) {
+    const std::string pair = "\xB0\xA1";
+    std::string input, want;
+    for (int i = 0; i < 1250; i++) input += pair;  // 2500 bytes: 1023 characters fit a line
+    input += "\n";
+    want = input.substr(0, 2046) + "\n" + input.substr(2046);
+    std::string odd = "a";                         // one byte, then characters across the limit
+    for (int i = 0; i < 1100; i++) odd += pair;
+    input += odd + "\n";
+    want += odd.substr(0, 2045) + "\n" + odd.substr(2045) + "\n";
+    input += std::string("n\0l", 3) + "\nlast";     // a NUL, and a line without its newline
+    want += "n\x80l\nlast\n";
+    for (long piece : {1L, 1023L, 2047L, static_cast<long>(input.size())}) {
+        SCOPED_TRACE(piece);
+        open_store("above\nbelow\n");
+        begin_change(0);
+        LineFeed feed(2);
+        for (std::size_t at = 0; at < input.size(); at += piece)
+            feed.take(input.data() + at, std::min<long>(piece, static_cast<long>(input.size() - at)));
+        std::int32_t after = feed.finish();
+        end_change();
+        EXPECT_TRUE(store_text() == "above\n" + want + "below\n") << difference(store_text(), "above\n" + want + "below\n");
+        EXPECT_EQ(store_fault(), "");
+        EXPECT_EQ(after, 2 + std::count(want.begin(), want.end(), '\n'));
+        EXPECT_TRUE(feed.broke && feed.had_nuls && feed.unended);
+        close_store();
+    }
+    open_store("x\n");
+    text_changed = 0;
+    LineFeed nothing(2);
+    EXPECT_EQ(nothing.finish(), 2);
+    EXPECT_EQ(text_changed, 0) << "no text, no change";
+}
+
 // A Mark names lines up to 1048575: an insertion past that keeps the text safe as an
 // overflow of the blocks does, and is never made.
 TEST_F(ModifyLimits, MoreLinesThanAMarkNamesPreserveTheTextAndEnd) {
