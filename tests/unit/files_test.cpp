@@ -483,6 +483,26 @@ TEST_F(FilesTest, TheTempFileIsPrivateAndSurvivesReopening) {
     EXPECT_EQ(store_text(), "one\ntwo\n");
 }
 
+// After 65535 temp files the numbers wrap round, past 0 and past the numbers whose name
+// exists or whose blocks a cut buffer holds.
+TEST_F(FilesTest, TempNumbersWrapRoundPastTheNamesInUse) {
+    temp_number = 0xFFFE;
+    load_file(nullptr);
+    EXPECT_EQ(temp_number, 0xFFFF);
+    discard_file(1);
+    write_bytes(store_temp_name(1), "another text");
+    CutBuffer& held = cut_buffers[9];
+    held.blocks.assign(1, 2);
+    held.nblocks = 1;
+    held.temp_id = 2;
+    load_file(nullptr);
+    EXPECT_EQ(temp_number, 3);
+    EXPECT_GE(temp_fd, 0);
+    EXPECT_STREQ(temp_name, store_temp_name(3).c_str());
+    EXPECT_EQ(read_bytes(store_temp_name(1)), "another text");
+    held.nblocks = 0;
+}
+
 TEST_F(FilesTest, MarksOfTheAbandonedTextDoNotCarryOver) {
     write_bytes("a", "1\n2\n3\n4\n5\n");
     write_bytes("b", "x\n");
