@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ex/parser.h"
 #include "extern/extern.h"
@@ -35,6 +36,44 @@ constexpr int PLUS_COMMAND_SIZE = 100;  // a "+command" of edit: 99 characters a
 bool text_modified() { return (file_flags & FILE_MODIFIED) != 0; }
 
 void copy_name(char* out, const char* name) { std::snprintf(out, NAME_SIZE, "%s", name); }
+
+// The path components of a directory as the system reports it.
+std::vector<std::string> components(const char* path) {
+    std::vector<std::string> parts;
+    for (const char* p = path; *p;) {
+        const char* end = std::strchr(p, '/');
+        if (!end) end = p + std::strlen(p);
+        if (end > p) parts.emplace_back(p, end);
+        p = *end ? end + 1 : end;
+    }
+    return parts;
+}
+
+// The name that means, from directory `to`, the file that `name` meant from directory
+// `from` (both as the system reports the current directory: no links, "." or ".."). The
+// common part of the two is left out; "../" climbs out of the rest of `to` and the rest of
+// `from` leads down again, where a leading "../" of the name may cancel a real directory.
+// With `to` unknown the name becomes absolute. Absolute and empty names are unchanged.
+std::string rebased_name(const char* name, const char* from, const char* to) {
+    if (name[0] == '\0' || is_absolute_path(name)) return name;
+    if (to[0] == '\0') return std::string(from) + (ends_in_separator(from) ? "" : "/") + name;
+    std::vector<std::string> down = components(from), up = components(to);
+    std::size_t common = 0;
+    while (common < down.size() && common < up.size() && down[common] == up[common]) ++common;
+    down.erase(down.begin(), down.begin() + static_cast<long>(common));
+    std::string rest = std::strcmp(name, ".") == 0 ? "" : name;
+    while (!down.empty() && rest.compare(0, 3, "../") == 0) {
+        down.pop_back();
+        rest.erase(0, 3);
+        while (rest[0] == '/') rest.erase(0, 1);
+    }
+    std::string out;
+    for (std::size_t k = common; k < up.size(); ++k) out += "../";
+    for (const std::string& part : down) out += part + "/";
+    out += rest;
+    if (!out.empty() && out.back() == '/') out.pop_back();
+    return out.empty() ? "." : out;
+}
 
 // The name at position index of arg_list.
 const char* arg_name(int index) {
@@ -267,7 +306,35 @@ void cmd_cd(Mark, Mark, int, int bang, char* argument) {
             return;
         }
     }
-    if (change_directory(dir) != 0) std::perror(dir);
+    // Names relative to the old directory keep naming the same files: the edited file, the
+    // alternate file, and the temp directory, where the temp files of this run lie.
+    char old_dir[PATH_SIZE], new_dir[PATH_SIZE];
+    bool known = current_directory(old_dir, sizeof old_dir);
+    bool relative = !is_absolute_path(opt_directory) || (orig_name[0] && !is_absolute_path(orig_name)) ||
+                    (prev_orig_name[0] && !is_absolute_path(prev_orig_name));
+    if (relative && !known) {
+        show_message("Can't cd: the current directory is unknown, so relative names would change");
+        return;
+    }
+    if (change_directory(dir) != 0) {
+        std::perror(dir);
+        return;
+    }
+    if (!relative) return;
+    if (!current_directory(new_dir, sizeof new_dir)) new_dir[0] = '\0';  // names become absolute
+    std::string temp_dir = opt_directory[0] ? opt_directory : ".";
+    std::string names[3] = {rebased_name(orig_name, old_dir, new_dir), rebased_name(prev_orig_name, old_dir, new_dir),
+                            rebased_name(temp_dir.c_str(), old_dir, new_dir)};
+    if (names[2] == ".") names[2] = "";
+    if (names[0].size() >= NAME_SIZE || names[1].size() >= NAME_SIZE || names[2].size() >= sizeof opt_directory) {
+        change_directory(old_dir);
+        show_message("Can't cd: a file name would be too long from there");
+        return;
+    }
+    copy_name(orig_name, names[0].c_str());
+    copy_name(prev_orig_name, names[1].c_str());
+    std::snprintf(opt_directory, sizeof opt_directory, "%s", names[2].c_str());
+    if (temp_number > 0) build_temp_name(temp_name, sizeof temp_name, temp_number);
 }
 
 void cmd_shell(Mark from, Mark to, int code, int, char* argument) {

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "store/blocks.h"
+#include "store/files.h"
 #include "store/modify.h"
 #include "store/undo.h"
 #include "term/console.h"
@@ -24,7 +25,7 @@ namespace morak {
 
 namespace {
 
-constexpr int TEMP_PATH_SIZE = 300;
+constexpr int TEMP_PATH_SIZE = TEMP_NAME_SIZE;
 
 char captured_name[TEMP_PATH_SIZE] = "";  // the "siXXXXXX" file between run_captured and end_captured
 int  captured_status = -1;                // exit status of the captured command

@@ -31,7 +31,7 @@ unsigned char opt_charattr = 0;
 NumberOption opt_columns = {80, 32, 255};
 unsigned char opt_controlz = 1;
 unsigned char opt_digraph = 0;
-char opt_directory[30] = "/tmp";
+char opt_directory[PATH_SIZE] = "/tmp";
 unsigned char opt_edcompatible = 0;
 char opt_equalprg[80] = "fmt";
 unsigned char opt_errorbells = 1;
@@ -110,7 +110,7 @@ OptionEntry option_table[OPTION_COUNT + 1] = {
     { "columns",      "co",             N,    SET | CAN_SET | NOT_SAVED | REDRAW,   &opt_columns,      0   },
     { "controlz",     "z",              B,    CAN_SET,                              &opt_controlz,     0   },
     { "digraph",      "dig",            B,    CAN_SET,                              &opt_digraph,      0   },
-    { "directory",    "dir",            S,    CAN_SET | STARTUP_ONLY | UNSAFE,      opt_directory,     30  },
+    { "directory",    "dir",            S,    CAN_SET | STARTUP_ONLY | UNSAFE,      opt_directory,     PATH_SIZE },
     { "edcompatible", "ed",             B,    CAN_SET,                              &opt_edcompatible, 0   },
     { "equalprg",     "ep",             S,    CAN_SET | UNSAFE,                     opt_equalprg,      80  },
     { "errorbells",   "eb",             B,    CAN_SET,                              &opt_errorbells,   0   },
@@ -374,10 +374,14 @@ void init_options() {
     // A script's output is plain text: no console driver for it.
     if (batch_mode) find_option("pcbios")->flags &= static_cast<unsigned char>(~OPT_CAN_SET);
 
-    if (const char* tmp = env_get("TMP")) {
-        copy_env_option(opt_directory, sizeof opt_directory, tmp);
+    // The recover program looks for temp files by the same rule, so a value that does not
+    // fit is said, never dropped silently.
+    const char* tmp = env_get("TMP");
+    if (!tmp) tmp = env_get("TEMP");
+    if (tmp && std::strlen(tmp) >= sizeof opt_directory) {
+        show_message("option \"%s\" must be shorter than %d bytes", "directory", PATH_SIZE);
     } else {
-        copy_env_option(opt_directory, sizeof opt_directory, env_get("TEMP"));
+        copy_env_option(opt_directory, sizeof opt_directory, tmp);
     }
 
     size_from_env("LINES", 4, screen_rows);

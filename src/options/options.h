@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "store/lines.h"
 
 namespace morak {
@@ -45,7 +46,7 @@ extern unsigned char opt_charattr;
 extern NumberOption opt_columns;
 extern unsigned char opt_controlz;
 extern unsigned char opt_digraph;
-extern char opt_directory[30];
+extern char opt_directory[PATH_SIZE];  // any directory the platform can name
 extern unsigned char opt_edcompatible;
 extern char opt_equalprg[80];
 extern unsigned char opt_errorbells;

@@ -39,6 +39,7 @@ bool file_is_regular(const char* name);                       // status: a regul
 bool file_is_directory(const char* name);
 bool file_is_writable(const char* name);                      // status: write permission
 long file_size(const char* name);                             // -1 when it cannot be read
+bool file_is_handle_of(const char* name, int fd);             // name (not a link) is the file open as fd
 bool current_directory(char* out, std::size_t size);
 int  change_directory(const char* name);                      // 0 on success
 
@@ -57,6 +58,7 @@ int  dup2_handle(int from, int to);
 
 // ---- Paths ---------------------------------------------------------------------------------
 constexpr char PATH_SEPARATOR = '/';
+constexpr int  PATH_SIZE = 4096;                              // bytes of the longest path, with its NUL
 bool ends_in_separator(const char* name);                     // ends in ':', '/' or '\'
 void path_join(char* out, std::size_t size, const char* dir, const char* name);
 bool is_absolute_path(const char* name);                      // '/', '\', or ':' as second char

@@ -224,6 +224,12 @@ long file_size(const char* name) {
     return static_cast<long>(st.st_size);
 }
 
+bool file_is_handle_of(const char* name, int fd) {
+    struct stat by_name, by_handle;
+    return ::lstat(name, &by_name) == 0 && ::fstat(fd, &by_handle) == 0 && by_name.st_dev == by_handle.st_dev &&
+           by_name.st_ino == by_handle.st_ino;
+}
+
 bool current_directory(char* out, std::size_t size) {
     if (size == 0) return false;
     if (::getcwd(out, size) == nullptr) {

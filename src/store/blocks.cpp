@@ -176,6 +176,11 @@ char* block_insert(int logical) {
 
 void block_sync() {
     for (int i = 0; i < CACHE_BLOCKS; i++) block_flush(i);
+    // A temp file removed while the text is edited (by a cleaner of old files) is made again
+    // from the open handle, so that the sync option, the preserve and the recover programs
+    // find it under its name.
+    if (temp_fd >= 0 && !restore_temp_file())
+        show_message("Temp file \"%s\" was removed and can't be made again", temp_name);
     // Committing again what is already committed is a waste of two system calls; a temp file
     // other than the one last committed counts as written.
     if (!opt_sync || (!temp_written && temp_fd == committed_fd)) return;

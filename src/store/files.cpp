@@ -68,24 +68,27 @@ void mark_dirty(char* block) {
     if (entry >= 0) block_cache[entry].dirty = 1;
 }
 
-// Create the temp file exclusively under the next free name; the untranslated read-write
-// handle of the creation is the one the editor keeps. The numbers wrap round after 0xFFFF,
-// skipping 0 (no temp file yet), names that exist and numbers a cut buffer still names.
-void create_temp_file() {
+// Create a temp file exclusively under the next free name, as temp_number and temp_name;
+// its untranslated read-write handle, or -1. The numbers wrap round after 0xFFFF, skipping
+// 0 (no temp file yet), names that exist and numbers a cut buffer still names.
+int create_next_temp() {
     for (int tried = 0; tried < 0xFFFF; ++tried) {
         if (++temp_number == 0) ++temp_number;
         if (temp_id_in_use(temp_number)) continue;
         build_temp_name(temp_name, sizeof temp_name, temp_number);
         int fd = file_create_exclusive(temp_name, false);
-        if (fd >= 0) {
-            temp_fd = fd;
-            return;
-        }
+        if (fd >= 0) return fd;
         // Anything at the name, a dangling link too, is skipped; another failure means the
         // directory is unusable.
         if (fd != FILE_NAME_TAKEN) break;
     }
-    fatal_exit("Can't create temp file... Does directory \"%s\" exist?", opt_directory);
+    return -1;
+}
+
+// The temp file of a new text; the handle of its creation is the one the editor keeps.
+void create_temp_file() {
+    temp_fd = create_next_temp();
+    if (temp_fd < 0) fatal_exit("Can't create temp file... Does directory \"%s\" exist?", opt_directory);
 }
 
 // Write the block map and an empty name block as blocks 0 and 1 of the new temp file.
@@ -469,6 +472,40 @@ void run_modelines(std::int32_t first, std::int32_t last) {
         std::snprintf(line, sizeof line, "%s", fetch_line(n));
         run_line_modeline(line);
     }
+}
+
+bool restore_temp_file() {
+    if (temp_fd < 0) return false;
+    if (file_is_handle_of(temp_name, temp_fd)) return true;
+    // The same name when it is free, else a new number (the cut buffers that hold blocks of
+    // this file follow it there).
+    int old_number = temp_number;
+    int fd = file_create_exclusive(temp_name, false);
+    if (fd < 0) fd = create_next_temp();
+    if (fd < 0) {
+        temp_number = static_cast<std::uint16_t>(old_number);
+        build_temp_name(temp_name, sizeof temp_name, old_number);
+        return false;
+    }
+    char block[BLOCK_SIZE];
+    long n = 0, offset = 0;
+    while ((n = file_read_at(temp_fd, block, sizeof block, offset)) > 0 &&
+           file_write_at(fd, block, static_cast<std::size_t>(n), offset) == n) {
+        offset += n;
+    }
+    if (n != 0) {
+        file_close(fd);
+        file_delete(temp_name);
+        temp_number = static_cast<std::uint16_t>(old_number);
+        build_temp_name(temp_name, sizeof temp_name, old_number);
+        return false;
+    }
+    for (CutBuffer& buffer : cut_buffers)
+        if (buffer.nblocks > 0 && buffer.temp_id == old_number) buffer.temp_id = temp_number;
+    file_close(temp_fd);
+    temp_fd = fd;
+    temp_written = true;
+    return true;
 }
 
 void reopen_temp() {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace morak {
 
 // Bits of file_flags: the status of the text being edited.
@@ -19,7 +21,7 @@ enum : std::uint16_t {
 };
 
 constexpr int NAME_SIZE      = 256;  // bytes of orig_name and prev_orig_name
-constexpr int TEMP_NAME_SIZE = 64;   // bytes of temp_name: directory, "/" and "mrk_%x.%x"
+constexpr int TEMP_NAME_SIZE = PATH_SIZE + 32;  // bytes of temp_name: directory, "/" and "mrk_%x.%x"
 
 extern std::uint16_t file_flags;                   // FILE_* bits; 0 when the text is abandoned
 extern char          orig_name[NAME_SIZE];         // the file being edited; empty when unnamed
@@ -46,6 +48,11 @@ void write_name_block(const char* name);
 void run_modelines(std::int32_t first, std::int32_t last);
 // Close the temp file and open it again by temp_name, so that the system commits it.
 void reopen_temp();
+// Make temp_name lead to the open temp file again when it no longer does (a cleaner removed
+// the file): its contents are copied from the handle into a new file under a temp name.
+// False when the name leads nowhere it should and no copy could be made. Safe in a signal
+// handler.
+bool restore_temp_file();
 // The name of temp file number `number` of this process.
 void build_temp_name(char* out, std::size_t size, int number);
 

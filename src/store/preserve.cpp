@@ -54,6 +54,23 @@ void quote_for_shell(char* out, std::size_t size, const char* name) {
     out[n] = 0;
 }
 
+// On the standard error stream: where the text is, and how the recover program finds it
+// (the temp directory may not be the one it looks in by default).
+void report_kept_text() {
+    static char directory[TEMP_NAME_SIZE];
+    static char quoted[2 * TEMP_NAME_SIZE + 8];
+    static char text[sizeof quoted + TEMP_NAME_SIZE + 128];
+    std::snprintf(directory, sizeof directory, "%s", temp_name);
+    char* slash = std::strrchr(directory, '/');
+    if (slash == directory) slash[1] = 0;
+    else if (slash) *slash = 0;
+    else std::snprintf(directory, sizeof directory, ".");
+    quote_for_shell(quoted, sizeof quoted, directory);
+    std::snprintf(text, sizeof text, "The preserve program failed: the text is kept in %s (\"mrkrec -d %s\" lists it)\n",
+                  temp_name, quoted);
+    file_write(2, text, std::strlen(text));
+}
+
 }  // namespace
 
 void preserve_and_exit(int signal_number) {
@@ -68,18 +85,31 @@ void preserve_and_exit(int signal_number) {
     end_screen_mode();
     const char* reason = reason_for(signal_number);
 
+    bool kept = false;
     if (temp_number > 0 && temp_fd >= 0) {
+        // A cleaner may have removed the temp file; the handle still reaches the text.
+        bool named = restore_temp_file();
         file_close(temp_fd);
         temp_fd = -1;
-        char quoted[2 * TEMP_NAME_SIZE + 8];
+        // Names as long as a path may be do not fit scratch_block.
+        static char quoted[2 * TEMP_NAME_SIZE + 8];
+        static char command[sizeof quoted + 64];
         quote_for_shell(quoted, sizeof quoted, temp_name);
-        std::snprintf(scratch_block, SCRATCH_SIZE, "%s \"%s\" %s", "mrkprsv", reason, quoted);
-        run_shell_command(scratch_block);
+        std::snprintf(command, sizeof command, "%s \"%s\" %s", "mrkprsv", reason, quoted);
+        // When the preserve program cannot run or fails, the temp file itself is the copy
+        // the recover program finds.
+        if (!named) {
+            const char lost[] = "The temp file was removed: the text could not be preserved\n";
+            file_write(2, lost, sizeof lost - 1);
+        } else if (run_shell_command(command) != 0) {
+            kept = true;
+            report_kept_text();
+        }
     }
 
     // In a signal handler the heap may be in use by the interrupted code, so the buffers are
     // not emptied: only the temp files they and the editor hold are deleted.
-    remove_temp_files(true);
+    remove_temp_files(!kept);
     process_exit(status);
 }
 

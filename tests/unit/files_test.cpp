@@ -384,12 +384,23 @@ TEST_F(FilesTest, TheNameBlockHoldsTheFullPathUntilTheTextIsAbandoned) {
     }
 }
 
+// The editor ends; a changed text goes to the preserve program first and, as that cannot
+// run here, its temp file stays.
 TEST_F(FilesTest, ANameBlockThatCannotBeWrittenEndsTheEditor) {
-    load_file(nullptr);
-    file_close(temp_fd);
-    temp_fd = file_open(temp_name, OPEN_READ, false);  // every write fails
-    EXPECT_EXIT((test::messages_to_stderr(), write_name_block("/abs/name")), ::testing::ExitedWithCode(9),
-                "Error stuffing name \"/abs/name\" into temp file");
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        load_file(nullptr);
+        if (changed) file_flags |= FILE_MODIFIED;
+        file_close(temp_fd);
+        temp_fd = file_open(temp_name, OPEN_READ, false);  // every write fails
+        EXPECT_EXIT((test::messages_to_stderr(), write_name_block("/abs/name")), ::testing::ExitedWithCode(9),
+                    "Error stuffing name \"/abs/name\" into temp file");
+        EXPECT_EQ(file_exists(temp_name), changed);
+        file_close(temp_fd);
+        temp_fd = -1;
+        file_delete(temp_name);
+        file_flags = 0;
+    }
 }
 
 TEST_F(FilesTest, DiscardKeepsAModifiedTextUnlessForcedOrAutowritten) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "main/entry.h"
+#include "screen/message.h"
 #include "platform/platform.h"
 #include "store/blocks.h"
 #include "store/files.h"
@@ -212,7 +213,13 @@ TEST_F(OptionsTest, StartupDefaultsComeFromTheEnvironment) {
         std::function<bool()> expect;
     };
     const std::string too_long(80, 'x');
+    // The directory holds any path; a value no path can be is refused with a message.
+    const std::string long_path = "/" + std::string(200, 'd'), no_path = "/" + std::string(PATH_SIZE, 'd');
     const Case cases[] = {
+        {{{"TMP", long_path.c_str()}}, [&] { return opt_directory == long_path && message_text[0] == '\0'; }},
+        {{{"TMP", no_path.c_str()}, {"TEMP", "/t2"}},
+         [] { return std::string(opt_directory) == "/tmp" &&
+                     std::string(message_text) == "option \"directory\" must be shorter than 4096 bytes"; }},
         {{{"COMSPEC", "/bin/bash"}}, [] { return std::string(opt_shell) == "/bin/bash"; }},
         {{{"COMSPEC", too_long.c_str()}}, [] { return std::string(opt_shell) == "/bin/sh"; }},
         {{{"TMP", "/t1"}, {"TEMP", "/t2"}}, [] { return std::string(opt_directory) == "/t1"; }},
@@ -232,6 +239,7 @@ TEST_F(OptionsTest, StartupDefaultsComeFromTheEnvironment) {
         for (auto [name, value] : c.env) setenv(name, value, 1);
         std::snprintf(opt_shell, sizeof opt_shell, "/bin/sh");
         std::snprintf(opt_directory, sizeof opt_directory, "/tmp");
+        message_text[0] = '\0';
         screen_rows = 25;
         screen_cols = 80;
         opt_flash = 1;

@@ -30,6 +30,7 @@ protected:
         std::ofstream("f.txt", std::ios::binary) << "alpha\nbeta\ngamma\n";
     }
     void TearDown() override {
+        unsetenv("EXINIT");
         if (editor > 0) {
             kill(editor, SIGKILL);
             waitpid(editor, nullptr, 0);
@@ -72,6 +73,22 @@ protected:
         editor = 0;
         close(keys);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+
+    // The editor's temp file for its n-th text, in directory temp.
+    std::string temp_file(const std::string& temp, int n = 1) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/mrk_%x.%x", static_cast<unsigned>(editor), static_cast<unsigned>(n));
+        return temp + name;
+    }
+
+    // Types more commands into the running editor and waits until it has printed `done`.
+    void type(const std::string& commands, const std::string& done) {
+        ASSERT_EQ(write(keys, commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
+        for (int i = 0; i < 500 && read_bytes("editor.out").find(done) == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_NE(read_bytes("editor.out").find(done), std::string::npos) << read_bytes("editor.out");
     }
 
     morak::test::WorkDirectory work{"recover_test"};
@@ -137,6 +154,75 @@ TEST_F(RecoverTest, TheTempFileOfARunningOrCleanlyEndedEditorIsNoText) {
     editor = 0;
     EXPECT_EQ(run_mrkrec("", &listing), 0);
     EXPECT_EQ(listing, "no preserved texts\n");
+}
+
+// When the preserve program cannot run or fails, the temp file stays, the editor says where,
+// and the recover program brings the text back from it.
+TEST_F(RecoverTest, WhenThePreserveProgramFailsTheTempFileIsTheCopy) {
+    const struct { const char* why; void (*prepare)(); } cases[] = {
+        {"a shell that cannot run it", [] { setenv("EXINIT", "set shell=/nonexistent/sh", 1); }},
+        {"a preserve directory that is a link", [] {
+             ASSERT_EQ(mkdir("elsewhere", 0700), 0);
+             ASSERT_EQ(symlink("elsewhere", ".morak-preserve"), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        c.prepare();
+        start_editor(COMMANDS, "beta");
+        std::string temp = temp_file(dir);
+        EXPECT_EQ(stop_editor(SIGTERM), 15);
+        EXPECT_NE(read_bytes("editor.out").find("The preserve program failed: the text is kept in " + temp +
+                                                " (\"mrkrec -d " + dir + "\" lists it)"),
+                  std::string::npos) << read_bytes("editor.out");
+        EXPECT_EQ(access(temp.c_str(), F_OK), 0);
+        EXPECT_EQ(run_mrkrec("-d " + dir + " f.txt copy.txt"), 0);
+        EXPECT_EQ(read_bytes("copy.txt"), RECOVERED);
+        unsetenv("EXINIT");
+        std::system("rm -rf copy.txt mrk_* .morak-preserve elsewhere");
+    }
+}
+
+// A temp file that a cleaner removes is made again from the open handle at the next change,
+// or when the editor dies before one, so that preservation still finds it.
+TEST_F(RecoverTest, ARemovedTempFileIsMadeAgain) {
+    start_editor(COMMANDS, "beta");
+    std::string temp = temp_file(dir);
+    ASSERT_EQ(unlink(temp.c_str()), 0);
+    type("1s/ALPHA/AGAIN/\n", "AGAIN");
+    EXPECT_EQ(access(temp.c_str(), F_OK), 0) << "made again at the change";
+    ASSERT_EQ(unlink(temp.c_str()), 0);
+    EXPECT_EQ(stop_editor(SIGTERM), 15);
+    EXPECT_EQ(run_mrkrec("f.txt copy.txt"), 0);
+    EXPECT_EQ(read_bytes("copy.txt"), "ALPHA\r\nbeta\r\n");
+}
+
+// The recover program looks for the temp files of a killed editor where the editor made
+// them: in a long TMP, in a relative one after a change of directory, and in the
+// directory option's value when told with -d.
+TEST_F(RecoverTest, TheEditorAndTheRecoverProgramAgreeOnTheTempDirectory) {
+    const std::string long_tmp = dir + "/a-temp-directory-longer-than-thirty-bytes";
+    ASSERT_EQ(mkdir(long_tmp.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir("sub", 0700), 0);
+    ASSERT_EQ(mkdir("relative", 0700), 0);
+    const struct { const char* why; std::string tmp, exinit, commands, temp_dir, mrkrec; } cases[] = {
+        {"long TMP", long_tmp, "", COMMANDS, long_tmp, ""},
+        {"relative TMP", "relative", "", std::string("cd! sub\n") + COMMANDS, dir + "/relative", ""},
+        {"directory option", dir, "set dir=" + long_tmp, COMMANDS, long_tmp, "-d " + long_tmp + " "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        setenv("TMP", c.tmp.c_str(), 1);
+        if (!c.exinit.empty()) setenv("EXINIT", c.exinit.c_str(), 1);
+        start_editor(c.commands, "beta");
+        std::string temp = temp_file(c.temp_dir);
+        EXPECT_EQ(access(temp.c_str(), F_OK), 0);
+        EXPECT_EQ(stop_editor(SIGKILL), 1000 + 9);
+        EXPECT_EQ(run_mrkrec(c.mrkrec + "f.txt copy.txt"), 0);
+        EXPECT_EQ(read_bytes("copy.txt"), RECOVERED);
+        unsetenv("EXINIT");
+        std::system(("rm -f copy.txt " + temp).c_str());
+    }
 }
 
 // A temp file as the editor lays it out: block 0 maps logical block 1 to file block 2,

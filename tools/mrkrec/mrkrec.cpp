@@ -21,14 +21,15 @@ using morak::preserved::BLOCK;
 using morak::preserved::write_all;
 
 const char* const USAGE =
-    "usage: mrkrec              list the preserved texts (file name, reason, time)\n"
-    "       mrkrec [-f] NAME [OUTPUT]\n"
+    "usage: mrkrec [-d DIR]     list the preserved texts (file name, reason, time)\n"
+    "       mrkrec [-d DIR] [-f] NAME [OUTPUT]\n"
     "                           write the newest preserved text of NAME to OUTPUT (default\n"
     "                           NAME), with CR LF line ends as the editor writes files;\n"
     "                           an existing file is overwritten only with -f\n"
     "Texts are kept by mrkprsv in $HOME/.morak-preserve (without HOME: <TMPDIR or\n"
-    "/tmp>/morak-preserve-UID); temp files of an editor that was killed are found in $TMP,\n"
-    "else $TEMP, else /tmp. Preserved copies stay where they are after recovery.\n";
+    "/tmp>/morak-preserve-UID); temp files of an editor that was killed, or that could\n"
+    "not preserve its text, are found in DIR, else in the editor's default temp directory\n"
+    "($TMP, else $TEMP, else /tmp). Preserved copies stay where they are after recovery.\n";
 
 // One text that can be recovered: a preserved copy or a temp file left by a killed editor.
 struct Candidate {
@@ -109,9 +110,9 @@ long temp_file_pid(const std::string& file) {
 
 bool process_gone(long pid) { return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
-// Temp files whose name block still names a file while the editor that made them is gone.
-void add_killed_temp_files(std::vector<Candidate>& out) {
-    std::string dir = morak::preserved::temp_directory();
+// Temp files in dir whose name block still names a file while the editor that made them is
+// gone.
+void add_killed_temp_files(std::vector<Candidate>& out, const std::string& dir) {
     DIR* d = opendir(dir.c_str());
     if (!d) return;
     while (dirent* e = readdir(d)) {
@@ -213,10 +214,13 @@ int recover(const std::vector<Candidate>& all, const std::string& name, const st
 
 int main(int argc, char** argv) {
     bool force = false;
+    std::string temp_dir = morak::preserved::temp_directory();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-f") == 0) {
             force = true;
+        } else if (std::strcmp(argv[i], "-d") == 0 && i + 1 < argc && args.empty()) {
+            temp_dir = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(USAGE, stdout);
             return 0;
@@ -234,7 +238,7 @@ int main(int argc, char** argv) {
 
     std::vector<Candidate> all;
     add_preserved_copies(all);
-    add_killed_temp_files(all);
+    add_killed_temp_files(all, temp_dir);
     if (args.empty()) return list(all);
     return recover(all, args[0], args.size() == 2 ? args[1] : args[0], force);
 }

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/platform.h"
+
 namespace morak::preserved {
 
 constexpr int BLOCK = 2048;  // block size of the editor's temp file
@@ -43,11 +45,14 @@ inline std::string prepare_directory(const std::string& dir, bool create) {
     return "";
 }
 
-// The temp directory the editor uses by default: TMP, else TEMP, else /tmp.
+// The temp directory the editor uses by default, by its own rule: TMP when set, else TEMP
+// when set, else /tmp; an empty value is the current directory, and one too long for the
+// editor's directory option leaves /tmp.
 inline std::string temp_directory() {
     const char* tmp = std::getenv("TMP");
     if (!tmp) tmp = std::getenv("TEMP");
-    return tmp && *tmp ? tmp : "/tmp";
+    if (!tmp || std::strlen(tmp) >= static_cast<std::size_t>(PATH_SIZE)) return "/tmp";
+    return *tmp ? tmp : ".";
 }
 
 // The file name held in a name block, or "" for an empty or abandoned block.
