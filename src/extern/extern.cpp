@@ -28,6 +28,7 @@ namespace {
 constexpr int TEMP_PATH_SIZE = TEMP_NAME_SIZE;
 
 char captured_name[TEMP_PATH_SIZE] = "";  // the "siXXXXXX" file between run_captured and end_captured
+char input_name[TEMP_PATH_SIZE] = "";     // the "soXXXXXX" file while a filter runs
 int  captured_status = -1;                // exit status of the captured command
 std::string home;                         // the home directory once found
 bool home_found = false;
@@ -184,7 +185,8 @@ int end_captured(int fd) {
 }
 
 int filter_text(Mark from, Mark to, const char* command, int read_back) {
-    char input_name[TEMP_PATH_SIZE] = "";
+    remove_filter_files();  // those of a filter that an interrupt cut short
+    input_name[0] = captured_name[0] = '\0';
     long lines_out = 0;
     int input_fd = 0;
     if (to != 0) {
@@ -195,6 +197,7 @@ int filter_text(Mark from, Mark to, const char* command, int read_back) {
         if (write_lines(input_fd, from, to) < 0) {  // a short input would replace the lines
             file_close(input_fd);
             file_delete(input_name);
+            input_name[0] = '\0';
             return -1;
         }
         lines_out = mark_line(to) - mark_line(from) + 1;
@@ -203,6 +206,7 @@ int filter_text(Mark from, Mark to, const char* command, int read_back) {
     int out_fd = run_captured(command, input_fd);
     if (out_fd < 0) {
         if (input_name[0]) file_delete(input_name);
+        input_name[0] = '\0';
         return -1;
     }
 
@@ -243,7 +247,13 @@ int filter_text(Mark from, Mark to, const char* command, int read_back) {
     report_count = 0;
     end_captured(out_fd);
     if (input_name[0]) file_delete(input_name);
+    input_name[0] = '\0';
     return 0;
+}
+
+void remove_filter_files() {
+    if (captured_name[0]) file_delete(captured_name);
+    if (input_name[0]) file_delete(input_name);
 }
 
 const char* expand_file_patterns(const char* names) {

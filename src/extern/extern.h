@@ -15,6 +15,9 @@ int         run_shell_command(const char* command);
 int         run_captured(const char* command, int input_fd);
 // Closes the captured output, deletes its file; the command's exit status.
 int         end_captured(int fd);
+// Deletes the files of a filter or captured command still under way (at an exit, which may
+// come from a signal handler while a filter runs).
+void        remove_filter_files();
 // Sends the lines from..to (to 0: none) through command; read_back 1 replaces them by its
 // output in one change, 0 shows the output. 0, or -1 when a temp file cannot be set up.
 int         filter_text(Mark from, Mark to, const char* command, int read_back);

@@ -147,6 +147,7 @@ void open_first_text(const StartupRequest& request) {
 
 [[noreturn]] void exit_editor() {
     free_all_buffers();
+    remove_filter_files();  // left by a filter that an interrupt cut short
     if (opt_pcbios) con_normal_cursor();
     else if (cap_cQ[0] != '\0') out_text(cap_cQ);
     finish_message();

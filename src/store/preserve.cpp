@@ -110,6 +110,7 @@ void preserve_and_exit(int signal_number) {
     // In a signal handler the heap may be in use by the interrupted code, so the buffers are
     // not emptied: only the temp files they and the editor hold are deleted.
     remove_temp_files(!kept);
+    remove_filter_files();
     process_exit(status);
 }
 

@@ -1,6 +1,7 @@
 // The editor and its companion programs end to end: an editor changing a file dies by
 // SIGTERM, SIGHUP or SIGKILL, and mrkrec lists the text and brings it back, never over an
 // existing file unless told to.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -223,6 +224,28 @@ TEST_F(RecoverTest, TheEditorAndTheRecoverProgramAgreeOnTheTempDirectory) {
         unsetenv("EXINIT");
         std::system(("rm -f copy.txt " + temp).c_str());
     }
+}
+
+// An editor that dies while a filter runs leaves none of the filter's files behind.
+TEST_F(RecoverTest, TheFilesOfAFilterUnderWayGoWithTheEditor) {
+    start_editor("%!sleep 2; cat\n", "sleep");
+    auto others = [&] {
+        std::string names;
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d)) {
+                std::string name = e->d_name;
+                if (name != "." && name != ".." && name != "f.txt" && name != "editor.out" && name != ".morak-preserve")
+                    names += name + " ";
+            }
+            closedir(d);
+        }
+        return names;
+    };
+    for (int i = 0; i < 100 && others().find("si") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(stop_editor(SIGTERM), 15);
+    EXPECT_EQ(others(), "");
 }
 
 // A temp file as the editor lays it out: block 0 maps logical block 1 to file block 2,
