@@ -228,7 +228,7 @@ TEST_F(RecoverTest, TheEditorAndTheRecoverProgramAgreeOnTheTempDirectory) {
 
 // An editor that dies while a filter runs leaves none of the filter's files behind.
 TEST_F(RecoverTest, TheFilesOfAFilterUnderWayGoWithTheEditor) {
-    start_editor("%!sleep 2; cat\n", "sleep");
+    start_editor("%!sleep 2; cat\n", "");
     auto others = [&] {
         std::string names;
         if (DIR* d = opendir(dir.c_str())) {
@@ -241,7 +241,8 @@ TEST_F(RecoverTest, TheFilesOfAFilterUnderWayGoWithTheEditor) {
         }
         return names;
     };
-    for (int i = 0; i < 100 && others().find("si") == std::string::npos; ++i) {
+    // Until the filter's files are there (the temp file of the text is the other name).
+    for (int i = 0; i < 100 && others().find(' ') == others().rfind(' '); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(stop_editor(SIGTERM), 15);
