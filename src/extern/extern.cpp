@@ -15,7 +15,6 @@
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "store/blocks.h"
-#include "store/files.h"
 #include "store/modify.h"
 #include "store/undo.h"
 #include "term/console.h"
@@ -25,7 +24,7 @@ namespace morak {
 
 namespace {
 
-constexpr int TEMP_PATH_SIZE = TEMP_NAME_SIZE;
+constexpr int TEMP_PATH_SIZE = PATH_SIZE + 16;  // the directory, "/" and an eight-character name
 
 char captured_name[TEMP_PATH_SIZE] = "";  // the "siXXXXXX" file between run_captured and end_captured
 char input_name[TEMP_PATH_SIZE] = "";     // the "soXXXXXX" file while a filter runs
