@@ -90,7 +90,6 @@ int block_of(std::int32_t line, int from) {
 void select_cut_buffer(int c) { cut_name = c; }
 
 void cut_text(Mark from, Mark to) {
-    InterruptHold hold;
     if (from > to) std::swap(from, to);
     bool line = mark_offset(from) == 0 && mark_offset(to) == 0;
     if (dot_repeat && cut_name == 0)
@@ -179,7 +178,6 @@ void cut_text(Mark from, Mark to) {
 }
 
 Mark paste_text(Mark at, int after, int want_end) {
-    InterruptHold hold;
     if (dot_repeat && cut_name == 0) {
         if (last_cut_name >= '1' && last_cut_name <= '8') last_cut_name++;
         cut_name = last_cut_name;

@@ -45,7 +45,7 @@ void keep_cursor_in_text() {
 void cmd_print(Mark from, Mark to, int code, int, char*) {
     int tabstop = opt_tabstop.value > 0 ? static_cast<int>(opt_tabstop.value) : 8;
     bool wrap_here = !opt_pcbios && !wraps_at_margin && screen_cols > 0;
-    for (std::int32_t n = mark_line(from); n <= mark_line(to); n++) {
+    for (std::int32_t n = mark_line(from); n <= mark_line(to) && !stop_requested(); n++) {
         const unsigned char* text = reinterpret_cast<const unsigned char*>(fetch_line(n));
         int column = 0;
         if (code == CODE_NUMBER) {
@@ -196,7 +196,7 @@ void cmd_shift(Mark from, Mark to, int code, int bang, char* argument) {
     long tabstop = opt_tabstop.value > 0 ? opt_tabstop.value : 8;
     bool too_long = false;
     begin_change(0);
-    for (std::int32_t n = mark_line(from); n <= mark_line(to); n++) {
+    for (std::int32_t n = mark_line(from); n <= mark_line(to) && !stop_requested(); n++) {
         const char* text = fetch_line(n);
         if (!*text && !bang) continue;
         long column = 0;

@@ -12,6 +12,7 @@
 #include "extern/extern.h"
 #include "main/entry.h"
 #include "options/options.h"
+#include "platform/platform.h"
 #include "screen/message.h"
 #include "store/blocks.h"
 #include "store/files.h"
@@ -213,6 +214,8 @@ void ex_loop() {
         }
         if (!opt_pcbios) flush_output();
         int result = run_ex_command(line, '\\');
+        // The outer loop deals with an interrupt before the next command is read.
+        if (stop_requested()) return;
         if (!text_changed && mark_line(cursor) == last_printed) continue;
         text_changed = 0;
         last_printed = mark_line(cursor);
@@ -229,6 +232,8 @@ int run_ex_command(char* text, char quote) {
     char* p = text;
     while (*p == ':') p++;
     while (p) {
+        // An interrupted command stops the commands after it on the line.
+        if (stop_requested()) return result;
         Mark from = 0, to = 0;
         p = skip_blanks(p);  // blanks before the command do not count as an address
         char* start = p;

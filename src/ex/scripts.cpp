@@ -12,35 +12,51 @@
 namespace morak {
 
 int macro_running = 0;
-int script_depth = 0;
 
 namespace {
 
 constexpr int SCRIPT_BUFFER = 2048;  // bytes a script is read through; a longer line ends it
 constexpr int MACRO_SIZE = 1000;     // a macro's text: at most 999 bytes
 constexpr int MAX_SCRIPT_DEPTH = 16; // scripts sourcing scripts, so a loop cannot exhaust the stack
+// Lines that the scripts below one outermost script may run in all: scripts that each
+// source several others would otherwise multiply their work at every level.
+constexpr long NESTED_LINE_BUDGET = 100000;
 constexpr char CTRL_V = 0x16;        // quotes "|" in script lines
+
+int  script_depth = 0;         // scripts running now
+long nested_lines = 0;         // lines run so far by scripts below the outermost one
+bool scripts_ended = false;    // a limit was reached: every running script stops
 
 }  // namespace
 
 int run_script(const char* name) {
     u_line_number = 0;
+    if (scripts_ended) return 1;
     if (script_depth >= MAX_SCRIPT_DEPTH) {
         show_message("Scripts nested too deeply: \"%s\" not run", name);
+        scripts_ended = true;
         return 1;
     }
     int fd = file_open(name, OPEN_READ, true);
     if (fd < 0) return 0;
+    if (script_depth == 0) nested_lines = 0;
     script_depth++;
     char buffer[SCRIPT_BUFFER];
     long have = file_read(fd, buffer, sizeof buffer);
     if (have < 0) have = 0;
-    while (have > 0) {
+    while (have > 0 && !scripts_ended && !stop_requested()) {
         char* newline = static_cast<char*>(std::memchr(buffer, '\n', static_cast<std::size_t>(have)));
         if (!newline) break;
         *newline = '\0';
         char* line = skip_blanks(buffer);
-        if (*line) run_ex_command(line, CTRL_V);
+        if (*line) {
+            if (script_depth > 1 && ++nested_lines > NESTED_LINE_BUDGET) {
+                show_message("Nested scripts ran too many lines: stopped in \"%s\"", name);
+                scripts_ended = true;
+                break;
+            }
+            run_ex_command(line, CTRL_V);
+        }
         long used = newline - buffer + 1;
         std::memmove(buffer, buffer + used, static_cast<std::size_t>(have - used));
         have -= used;
@@ -49,6 +65,7 @@ int run_script(const char* name) {
     }
     file_close(fd);
     script_depth--;
+    if (script_depth == 0) scripts_ended = false;
     return 1;
 }
 
@@ -79,7 +96,7 @@ void cmd_at(Mark, Mark, int, int, char* argument) {
     } else {
         text[length] = '\0';
         char* line = text;
-        while (*line) {
+        while (*line && !stop_requested()) {
             char* newline = std::strchr(line, '\n');
             char* next = newline ? newline + 1 : line + std::strlen(line);
             if (newline) *newline = '\0';

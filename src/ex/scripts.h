@@ -7,10 +7,10 @@
 namespace morak {
 
 extern int macro_running;  // set while an @ macro runs, so that macros cannot nest
-extern int script_depth;   // scripts running now; an interrupt that leaves them clears it
 
 // Runs every newline-ended line of a text file as an ex command line (Ctrl-V quotes "|").
-// 1 when the file was opened, 0 when it could not be (no message).
+// 1 when the file was opened, 0 when it could not be (no message). An interrupt ends the
+// scripts that run, and so does a nest of scripts too deep or running too many lines.
 int run_script(const char* name);
 
 void cmd_source(Mark from, Mark to, int code, int bang, char* argument);   // source

@@ -8,6 +8,7 @@
 #include "ex/parser.h"
 #include "main/entry.h"
 #include "options/options.h"
+#include "platform/platform.h"
 #include "regex/regex.h"
 #include "regex/replace.h"
 #include "screen/keys.h"
@@ -137,7 +138,7 @@ void cmd_substitute(Mark from, Mark to, int code, int bang, char* argument) {
     std::int32_t last = mark_line(to);
     char source[BLOCK_SIZE];
     begin_change(0);
-    for (std::int32_t n = mark_line(from); n <= last && n <= line_count; n++) {
+    for (std::int32_t n = mark_line(from); n <= last && n <= line_count && !stop_requested(); n++) {
         // Copied: fetch_line's text lasts only until the next fetch, which confirming may do.
         const char* text = fetch_line(n);
         std::size_t length = std::strlen(text);
@@ -183,7 +184,7 @@ void cmd_substitute(Mark from, Mark to, int code, int bang, char* argument) {
         return;
     }
     if (substitutions == 0) {
-        if (!too_long) show_message("Substitution failed");
+        if (!too_long && !stop_requested()) show_message("Substitution failed");
     } else if (matched >= opt_report.value) {
         show_message("%ld substitutions on %ld lines", substitutions, static_cast<long>(matched));
     }
@@ -213,7 +214,7 @@ void cmd_global(Mark from, Mark to, int code, int bang, char* argument) {
     std::int32_t distance = line_count - mark_line(from);
     std::int32_t left = mark_line(to) - mark_line(from) + 1;
     long total = 0;
-    while (left > 0 && line_count - distance >= 1 && total >= 0) {
+    while (left > 0 && line_count - distance >= 1 && total >= 0 && !stop_requested()) {
         std::int32_t n = line_count - distance;
         bool matches = re_match(pattern.get(), fetch_line(n), 1) != 0;
         if (matches != inverted) {

@@ -31,7 +31,6 @@ namespace morak {
 
 std::int16_t     edit_mode   = VISUAL_MODE;  // set from the program name and flags at start-up
 std::int16_t     exit_status = 1;            // 1 until the file is written under its own name
-ExecutionContext restart_point;              // saved at the top of every outer-loop pass
 char             scratch_block[SCRATCH_SIZE];
 
 namespace {
@@ -228,15 +227,12 @@ void build_file_list(int argc, char** argv, int first, char* out, int size) {
     }
 }
 
-void on_interrupt(int) {
+void on_interrupt() {
+    interrupt_clear();
     ring_bell();
     begin_screen_mode(0);
     abort_change();
-    signal_install(SIG_INTERRUPT, on_interrupt);
     global_running = 0;
-    macro_running = 0;
-    script_depth = 0;
-    restore_context(restart_point, 1);
 }
 
 int morak_main(int argc, char** argv) {
@@ -260,7 +256,9 @@ int morak_main(int argc, char** argv) {
     default:  edit_mode = VISUAL_MODE; break;
     }
 
-    signal_install(SIG_INTERRUPT, nullptr);
+    interrupt_catch(false);
+    // A reader that went away is seen as a failed write, which ends the editor cleanly.
+    signal_install(SIG_PIPE, nullptr);
     term_init();
     signal_install(SIG_ILLEGAL, preserve_and_exit);
     signal_install(SIG_SEGV, preserve_and_exit);
@@ -280,14 +278,17 @@ int morak_main(int argc, char** argv) {
 
     // home_directory may cut the path it is given, so it gets a copy of argument 0.
     std::vector<char> program_path(argv[0], argv[0] + name_length + 1);
+    // From the start-up scripts on, Ctrl-C ends the scripts and commands that run; start-up
+    // itself goes on, and the outer loop deals with the interrupt.
+    interrupt_catch(true);
     run_startup_scripts(program_path.data());
     block_reset();
     open_first_text(request);
     if (request.has_command) run_command_text(request.command, '\\');
 
     while (edit_mode != QUIT_MODE) {
-        if (save_context(restart_point) != 0) abort_change();
-        signal_install(SIG_INTERRUPT, on_interrupt);
+        if (console_lost()) console_gone();
+        if (interrupt_pending()) on_interrupt();
         switch (edit_mode) {
         case EX_MODE:
             ex_loop();

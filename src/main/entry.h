@@ -21,7 +21,6 @@ constexpr int SCRATCH_SIZE = 2048;  // bytes of scratch_block
 
 extern std::int16_t     edit_mode;                    // EX_MODE ... QUIT_MODE
 extern std::int16_t     exit_status;                  // process exit code; bit 0 cleared by a write under the file's own name
-extern ExecutionContext restart_point;                // top of the outer loop, for on_interrupt
 extern char             scratch_block[SCRATCH_SIZE];  // shared scratch space; valid until its next user
 
 // What the command-line flags asked for (steps 10 and 11 of start-up).
@@ -44,8 +43,9 @@ void build_file_list(int argc, char** argv, int first, char* out, int size);
 
 // The whole program: start-up, the outer loop, exit. Returns only through the process exit.
 int  morak_main(int argc, char** argv);
-// SIGINT: abandon the command that runs, keep its partial change as one undoable change,
-// and go back to the top of the outer loop.
-void on_interrupt(int signal_number);
+// Deals with a keyboard interrupt at the top of the outer loop, once the command it stopped
+// has returned with its partial change closed as one undoable change: the bell, the wait
+// for RETURN, and a change bracket or global flag left open cleared.
+void on_interrupt();
 
 }  // namespace morak

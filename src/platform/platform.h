@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <setjmp.h>
 
 namespace morak {
 
@@ -50,10 +49,11 @@ unsigned random_value();                                      // 32 unpredictabl
 bool process_alive(int pid);                                  // a process of that number exists
 const char* executable_directory();                           // directory of the running program, or ""
 void add_to_path(const char* dir);                            // append a directory to PATH
-int  run_program(const char* shell, const char* command);     // shell -c command; exit status or -1
+// shell -c command; exit status or -1. Safe in a signal handler: it allocates nothing.
+int  run_program(const char* shell, const char* command);
 int  dup_handle(int fd);
 int  dup2_handle(int from, int to);
-[[noreturn]] void process_exit(int status);
+[[noreturn]] void process_exit(int status);                   // with exit handlers; signals held first
 [[noreturn]] void process_exit_now(int status);               // without exit handlers: safe in a signal handler
 
 // ---- Paths ---------------------------------------------------------------------------------
@@ -63,39 +63,44 @@ bool ends_in_separator(const char* name);                     // ends in ':', '/
 void path_join(char* out, std::size_t size, const char* dir, const char* name);
 bool is_absolute_path(const char* name);                      // '/', '\', or ':' as second char
 
-// ---- Signals and non-local return ----------------------------------------------------------
+// ---- Signals ---------------------------------------------------------------------------------
 using SignalHandler = void (*)(int);
 void signal_install(int signum, SignalHandler handler);       // handler null: ignore the signal
 void signal_default(int signum);
-// A saved execution context: save_context(ctx) returns 0 when saving and the value given
-// to restore_context when control comes back (a macro: it must run in the caller's frame).
-using ExecutionContext = sigjmp_buf;
-#define save_context(ctx) sigsetjmp(ctx, 1)
-[[noreturn]] void restore_context(ExecutionContext& ctx, int value);
-// Holds the keyboard interrupt while the text or the cut buffers are being changed, so that
-// its non-local return never leaves them half-changed; it arrives at the release. Nests.
-void interrupts_hold();
-void interrupts_release();
-struct InterruptHold {
-    InterruptHold() { interrupts_hold(); }
-    ~InterruptHold() { interrupts_release(); }
-    InterruptHold(const InterruptHold&) = delete;
-    InterruptHold& operator=(const InterruptHold&) = delete;
-};
+// From here on SIGHUP, SIGTERM and SIGINT stay pending instead of arriving: the editor is on
+// its way out, and no handler may run in the middle of that.
+void signals_hold_for_exit();
 // The signal numbers the editor names, as on the PC.
-constexpr int SIG_INTERRUPT = 2, SIG_ILLEGAL = 4, SIG_SEGV = 11, SIG_TERMINATE = 15, SIG_HANGUP = 1;
+constexpr int SIG_INTERRUPT = 2, SIG_ILLEGAL = 4, SIG_SEGV = 11, SIG_TERMINATE = 15, SIG_HANGUP = 1,
+              SIG_PIPE = 13;
+
+// ---- The keyboard interrupt ------------------------------------------------------------------
+// Ctrl-C never jumps out of the code it interrupts: while it is caught, SIGINT only sets a
+// flag, and the long-running loops and the key reader look at the flag between two steps.
+// A child program that Ctrl-C ended counts as an interrupt of the editor too.
+bool interrupt_catch(bool on);     // on: SIGINT sets the flag; off: SIGINT is ignored. The old setting.
+bool interrupt_pending();          // an interrupt came and has not been dealt with
+void interrupt_clear();            // the interrupt has been dealt with
+// The running command should stop where it stands: an interrupt is pending, or nobody can
+// see the editor's output any more.
+bool stop_requested();
 
 // ---- Console (the terminal on standard input and output) -----------------------------------
-bool console_is_terminal();                                   // standard input is a terminal
+bool console_is_terminal();                                   // standard input was a terminal at the first call
 void console_raw(bool on);                                    // raw keyboard; Ctrl-C still interrupts
 bool console_size(int* rows, int* columns);                   // false when unknown
 void console_watch_size();                                    // note window size changes (SIGWINCH)
 bool console_size_changed();                                  // the size changed since the last call
 long console_write(const char* data, std::size_t count);      // to standard output, all of it
+// A write to standard output failed (a closed pipe, a terminal that went away): later
+// output is dropped.
+bool console_lost();
 long clock_hundredths();                                      // time of day in 1/100 s
 // Reads one key in PC form into buffer (room >= 2): returns 1 for a byte (the terminal's
-// erase character as BS, 0x08), 2 for "#" and a scan code, 0 when the time-out (tenths of a second, 0 = wait for ever) passed first, and
-// -1 at end of input.
+// erase character as BS, 0x08), 2 for "#" and a scan code, 0 when the time-out (tenths of a
+// second, 0 = wait for ever) passed first, -1 at end of input or on a read error, and
+// CONSOLE_INTERRUPTED when an interrupt is pending (it ends the wait at once).
+constexpr int CONSOLE_INTERRUPTED = -2;
 int  console_read_key(char* buffer, int room, int timeout_tenths);
 // A routine that writes out buffered screen output; it runs before every wait for a key,
 // before a child program starts and at exit.

@@ -43,12 +43,16 @@ int erase_of(const struct termios& mode) {
     return c < 0x20 || c == 0x7F ? c : -1;
 }
 
+bool output_lost = false;            // a write to standard output failed; later output is dropped
+
 void restore_at_exit() { console_raw(false); }
 
-// Waits until standard input is readable: 1 ready, 0 time-out, -1 error.
+// Waits until standard input is readable: 1 ready, 0 time-out, -1 error, and
+// CONSOLE_INTERRUPTED when an interrupt ended the wait.
 int wait_input(int timeout_ms) {
     struct pollfd p {0, POLLIN, 0};
     for (;;) {
+        if (interrupt_pending()) return CONSOLE_INTERRUPTED;
         int r = ::poll(&p, 1, timeout_ms);
         if (r < 0 && errno == EINTR) continue;
         return r < 0 ? -1 : r > 0 ? 1 : 0;
@@ -73,7 +77,11 @@ void run_flush_hook() {
 
 void console_set_flush_hook(void (*flush)()) { flush_hook = flush; }
 
-bool console_is_terminal() { return ::isatty(0) == 1; }
+// Decided once: a terminal that has hung up no longer answers as one.
+bool console_is_terminal() {
+    static const bool terminal = ::isatty(0) == 1;
+    return terminal;
+}
 
 void console_raw(bool on) {
     if (!console_is_terminal()) return;
@@ -129,7 +137,14 @@ bool console_size_changed() {
     return true;
 }
 
-long console_write(const char* data, std::size_t count) { return write_fully(1, data, count); }
+long console_write(const char* data, std::size_t count) {
+    if (output_lost) return -1;
+    long n = write_fully(1, data, count);
+    if (n < 0) output_lost = true;
+    return n;
+}
+
+bool console_lost() { return output_lost; }
 
 long clock_hundredths() {
     struct timespec now {};
@@ -145,7 +160,7 @@ int console_read_key(char* buffer, int room, int timeout_tenths) {
     bool terminal = console_is_terminal();
     if (pending_count == 0) {
         int ready = wait_input(timeout_tenths > 0 ? timeout_tenths * 100 : -1);
-        if (ready == 0) return 0;
+        if (ready == 0 || ready == CONSOLE_INTERRUPTED) return ready;
         if (ready < 0) return -1;
         // Off a terminal read one byte at a time, so that a child program given our
         // standard input finds every byte we have not used.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,12 @@ long write_fully(int fd, const char* data, std::size_t count) {
         ssize_t n = ::write(fd, data + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            // A handle left non-blocking by another program is slow, not broken.
+            if (errno == EAGAIN) {
+                struct pollfd p {fd, POLLOUT, 0};
+                ::poll(&p, 1, -1);
+                continue;
+            }
             return -1;
         }
         done += static_cast<std::size_t>(n);

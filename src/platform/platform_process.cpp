@@ -1,5 +1,5 @@
 // Processes, environment and signals: the command interpreter run as "shell -c command",
-// handle duplication around it, PATH, the process number and the saved execution context.
+// handle duplication around it, PATH, the process number, the exit and the keyboard interrupt.
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -59,6 +59,13 @@ void add_to_path(const char* dir) {
     ::setenv("PATH", path.c_str(), 1);
 }
 
+namespace {
+
+volatile sig_atomic_t interrupt_flag;    // SIGINT came while caught
+volatile sig_atomic_t interrupt_caught;  // SIGINT sets the flag; otherwise it is ignored
+
+}  // namespace
+
 int run_program(const char* shell, const char* command) {
     run_flush_hook();
     // A close-on-exec pipe tells the parent whether exec itself failed.
@@ -70,7 +77,9 @@ int run_program(const char* shell, const char* command) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGINT, &ignore, &old_int);
-    pid_t child = ::fork();
+    // _Fork runs no fork handlers and takes no allocator lock, so that the preserve program
+    // can be started from a signal handler that interrupted the allocator.
+    pid_t child = ::_Fork();
     if (child < 0) {
         ::sigaction(SIGINT, &old_int, nullptr);
         ::close(report[0]);
@@ -79,10 +88,14 @@ int run_program(const char* shell, const char* command) {
     }
     if (child == 0) {
         ::close(report[0]);
+        // The child starts with the signals a program expects: none held, none ignored.
         struct sigaction dfl {};
         dfl.sa_handler = SIG_DFL;
-        ::sigaction(SIGINT, &dfl, nullptr);
-        ::sigaction(SIGQUIT, &dfl, nullptr);
+        sigemptyset(&dfl.sa_mask);
+        for (int signum : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM}) ::sigaction(signum, &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::execl(shell, shell, "-c", command, static_cast<char*>(nullptr));
         int err = errno;
         ssize_t ignored = ::write(report[1], &err, sizeof err);
@@ -98,6 +111,8 @@ int run_program(const char* shell, const char* command) {
     do done = ::waitpid(child, &status, 0); while (done < 0 && errno == EINTR);
     ::sigaction(SIGINT, &old_int, nullptr);
     if (done < 0 || got > 0) return -1;
+    // The user's Ctrl-C ended the child: the command that started it is interrupted too.
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT && interrupt_caught) interrupt_flag = 1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return -1;
 }
@@ -107,6 +122,9 @@ int dup_handle(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 int dup2_handle(int from, int to) { return ::dup2(from, to); }
 
 void process_exit(int status) {
+    // A hang-up or termination arriving in the middle of the exit handlers would run its
+    // handler against a half torn-down program; held, it dies with the process.
+    signals_hold_for_exit();
     run_flush_hook();
     std::fflush(nullptr);
     std::exit(status);
@@ -121,30 +139,13 @@ void process_exit_now(int status) {
 
 namespace {
 
-volatile sig_atomic_t interrupt_hold_depth;  // nesting of interrupts_hold
-volatile sig_atomic_t interrupt_pending;     // the keyboard interrupt came while held
-SignalHandler interrupt_handler;             // the editor's handler of the keyboard interrupt
-
-// The keyboard interrupt stops here first: while it is held it is only noted, and the
-// release that ends the hold hands it on.
-void interrupt_first_stop(int signum) {
-    if (interrupt_hold_depth > 0) {
-        interrupt_pending = 1;
-        return;
-    }
-    if (interrupt_handler) interrupt_handler(signum);
-}
+void note_interrupt(int) { interrupt_flag = 1; }
 
 }  // namespace
 
 void signal_install(int signum, SignalHandler handler) {
     struct sigaction act {};
     act.sa_handler = handler ? handler : SIG_IGN;
-    if (signum == SIGINT) {
-        interrupt_handler = handler;
-        interrupt_pending = 0;
-        if (handler) act.sa_handler = interrupt_first_stop;
-    }
     sigemptyset(&act.sa_mask);
     act.sa_flags = 0;
     ::sigaction(signum, &act, nullptr);
@@ -157,17 +158,25 @@ void signal_default(int signum) {
     ::sigaction(signum, &act, nullptr);
 }
 
-void restore_context(ExecutionContext& ctx, int value) { siglongjmp(ctx, value); }
-
-void interrupts_hold() { interrupt_hold_depth = interrupt_hold_depth + 1; }
-
-void interrupts_release() {
-    if (interrupt_hold_depth <= 0) return;
-    interrupt_hold_depth = interrupt_hold_depth - 1;
-    if (interrupt_hold_depth == 0 && interrupt_pending) {
-        interrupt_pending = 0;
-        if (interrupt_handler) interrupt_handler(SIGINT);
-    }
+void signals_hold_for_exit() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signum : {SIGHUP, SIGTERM, SIGINT}) sigaddset(&held, signum);
+    ::sigprocmask(SIG_BLOCK, &held, nullptr);
 }
+
+bool interrupt_catch(bool on) {
+    bool was = interrupt_caught != 0;
+    interrupt_caught = on ? 1 : 0;
+    // No SA_RESTART: a wait for a key ends at once with EINTR.
+    signal_install(SIGINT, on ? note_interrupt : nullptr);
+    return was;
+}
+
+bool interrupt_pending() { return interrupt_flag != 0; }
+
+void interrupt_clear() { interrupt_flag = 0; }
+
+bool stop_requested() { return interrupt_flag != 0 || console_lost(); }
 
 }  // namespace morak

@@ -16,6 +16,7 @@
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "store/files.h"
+#include "store/preserve.h"
 #include "term/console.h"
 #include "term/term.h"
 
@@ -39,6 +40,7 @@ namespace {
 constexpr char CTRL_O = 0x0F;
 constexpr char CTRL_V = 0x16;
 constexpr char BS     = 0x08;
+constexpr char ESC    = 0x1B;
 
 // With remap off, the first expanded_end keys of the queue came from a map and are not
 // mapped again.
@@ -56,16 +58,6 @@ constexpr int CODE_MAP          = 27;
 constexpr int CODE_UNABBREVIATE = 55;   // any other code: unmap
 
 char printable_buffer[2048];  // printable_form's result
-
-[[noreturn]] void end_of_input() {
-    discard_file(1);
-    free_all_buffers();  // the temp files that cut buffers kept go too
-    move_to_bottom();
-    clear_eol();
-    flush_output();
-    end_screen_mode();
-    process_exit(exit_status);
-}
 
 // The list entry for left that applies in one of the low four contexts (or, among
 // abbreviations, whose expansion is left); -1 when none.
@@ -129,7 +121,20 @@ void take_window_size() {
 
 }  // namespace
 
+void console_gone() {
+    // The window was closed or the terminal hung up: the text is kept as for SIGHUP.
+    if (console_is_terminal()) preserve_and_exit(SIG_HANGUP);
+    discard_file(1);
+    free_all_buffers();
+    move_to_bottom();
+    clear_eol();
+    flush_output();
+    end_screen_mode();
+    process_exit(exit_status);
+}
+
 int read_keys(int context, int timeout_tenths) {
+    if (console_lost()) console_gone();
     take_window_size();
     show_status(context);
     if (!opt_pcbios) flush_output();
@@ -138,8 +143,9 @@ int read_keys(int context, int timeout_tenths) {
     if (room < 2) return 0;
     int n = key_source(key_queue + fill_pos, room, timeout_tenths);
     take_window_size();   // a key typed after a resize acts on the new size
+    if (n == CONSOLE_INTERRUPTED) return 0;
     if (n <= 0) {
-        if (timeout_tenths == 0) end_of_input();
+        if (timeout_tenths == 0) console_gone();
         return 0;
     }
     fill_pos = static_cast<std::uint16_t>(fill_pos + n);
@@ -232,6 +238,8 @@ int get_key(int context, const char* typed, int typed_length) {
             read_pos = expand_mark = fill_pos = expanded_end = 0;
             read_keys(context, 0);
             fresh_keys = 1;
+            // An interrupt ended the wait: ESC to a caller that does not look at it.
+            if (fill_pos == 0) return ESC;
         }
         expand_mark = std::max(expand_mark, read_pos);
 

@@ -62,16 +62,22 @@ extern const char* function_keys[FUNCTION_KEYS];
 const char* function_key_label(int index);
 
 // Where read_keys gets console keys: con_read_key unless a test puts its own source here.
-// Same contract: bytes stored (1 or 2), 0 when the time-out passed, negative at end of input.
+// Same contract: bytes stored (1 or 2), 0 when the time-out passed, CONSOLE_INTERRUPTED when
+// an interrupt ended the wait, another negative value at end of input.
 using KeySource = int (*)(char* buffer, int room, int timeout_tenths);
 extern KeySource key_source;
 
 // The next key byte, sign-extended; context 0 reads a raw key (no maps, no status). typed
-// is the text typed so far on the input line, for abbreviations.
+// is the text typed so far on the input line, for abbreviations. When an interrupt ends the
+// wait, ESC (the caller sees the interrupt pending).
 int  get_key(int context, const char* typed = nullptr, int typed_length = 0);
 // Show the status and read console keys into the queue (time-out in tenths, 0 = none);
-// returns the number of bytes read. End of input with no time-out ends the program.
+// returns the number of bytes read (0 also when an interrupt ended the wait). End of input
+// with no time-out, or output that can no longer be written, ends the program: console_gone.
 int  read_keys(int context, int timeout_tenths);
+// Nobody is at the console any more. On a terminal that is a hang-up and the text is
+// preserved as for SIGHUP; after a script on standard input the text is discarded.
+[[noreturn]] void console_gone();
 // Replace the count keys at read_pos by text (each byte preceded by ^O when quote is set);
 // false, with nothing changed, when the queue would overflow.
 bool replace_keys(int count, const char* text, int quote);

@@ -249,6 +249,8 @@ int read_ex_line(int prompt, char* buffer, int size) {
             key = quoted ? get_key(0) : get_key(KEY_CTX_EXLINE);
             if (key == CTRL_V) dropping_marks = true;
         }
+        // Ctrl-C abandons the line; the key that ended the wait is no part of it.
+        if (interrupt_pending()) return -1;
         bool composed = false;  // the key is a digraph's result: one byte, whatever its value
         if (opt_digraph && erased && key != BS) {
             int typed = key;

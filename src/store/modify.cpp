@@ -241,7 +241,6 @@ void add_merge(int b, int entry, std::size_t out) {
 }  // namespace
 
 void delete_text(Mark from, Mark to) {
-    InterruptHold hold;
     if (from > to) std::swap(from, to);
     if (from == to) return;
     bool whole_lines = mark_offset(from) == 0 && mark_offset(to) == 0;
@@ -296,7 +295,6 @@ void delete_text(Mark from, Mark to) {
 }
 
 void add_text(Mark at, const char* text) {
-    InterruptHold hold;
     if (text == nullptr || text[0] == '\0') return;
     // Finding line lengths below reuses the line buffer: a text in it is copied first.
     std::string own;
@@ -468,7 +466,6 @@ bool replace_in_line(Mark from, Mark to, const char* text) {
 }  // namespace
 
 void change_text(Mark from, Mark to, const char* text) {
-    InterruptHold hold;
     if (to == from + 1 && text != nullptr && text[0] != '\0' && text[0] != '\n' && text[1] == '\0') {
         std::int32_t line = mark_line(from);
         int offset = mark_offset(from);

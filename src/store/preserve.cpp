@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "cut/cut.h"
-#include "extern/extern.h"
 #include "main/entry.h"
+#include "options/options.h"
 #include "platform/platform.h"
 #include "store/blocks.h"
 #include "store/files.h"
@@ -74,11 +74,14 @@ void report_kept_text() {
 }  // namespace
 
 void preserve_and_exit(int signal_number) {
+    // Nothing may interrupt the hand-over: a hang-up after the end of input, or a second
+    // termination, waits for it and then dies with the process.
+    signals_hold_for_exit();
     // A fatal store error is a failure: it ends with the status of the other fatal temp-file
     // errors, never with the 0 that means the file was written.
     const int status = signal_number ? signal_number : 9;
-    // A second fatal signal while preserving (or the preserve program failing inside us)
-    // must not run the hand-over twice.
+    // A fault while preserving (or the preserve program failing inside us) must not run
+    // the hand-over twice.
     if (preserving) process_exit_now(status);
     preserving = 1;
 
@@ -97,11 +100,12 @@ void preserve_and_exit(int signal_number) {
         quote_for_shell(quoted, sizeof quoted, temp_name);
         std::snprintf(command, sizeof command, "%s \"%s\" %s", "mrkprsv", reason, quoted);
         // When the preserve program cannot run or fails, the temp file itself is the copy
-        // the recover program finds.
+        // the recover program finds. The platform's runner allocates nothing, so a signal
+        // handler may use it.
         if (!named) {
             const char lost[] = "The temp file was removed: the text could not be preserved\n";
             file_write(2, lost, sizeof lost - 1);
-        } else if (run_shell_command(command) != 0) {
+        } else if (run_program(opt_shell, command) != 0) {
             kept = true;
             report_kept_text();
         }
@@ -111,7 +115,8 @@ void preserve_and_exit(int signal_number) {
     // not emptied: only the temp files they and the editor hold are deleted.
     remove_temp_files(!kept);
     remove_filter_files();
-    process_exit(status);
+    // Exit handlers could wait for a lock that the interrupted code holds.
+    process_exit_now(status);
 }
 
 }  // namespace morak

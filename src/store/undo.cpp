@@ -21,12 +21,7 @@ std::int32_t undo_line_count;              // line_count at the start of the las
 Mark         undo_cursor;                  // cursor at the start of the last change
 
 void begin_change(int for_undo) {
-    // A nested bracket only counts; holding the interrupt for that costs two system calls.
-    if (change_depth > 0) {
-        change_depth++;
-        return;
-    }
-    InterruptHold hold;
+    // A nested bracket only counts.
     if (change_depth++ > 0) return;
     // Without a temp file there is no text to protect yet.
     if (temp_fd >= 0) {
@@ -58,7 +53,6 @@ void end_change() {
         change_depth--;
         return;
     }
-    InterruptHold hold;
     if (--change_depth < 0) {
         change_depth = 0;
         return;
@@ -78,7 +72,6 @@ void abort_change() {
 }
 
 int undo() {
-    InterruptHold hold;
     if (!(file_flags & FILE_UNDOABLE)) {
         show_message("You haven't modified this file yet.");
         return 0;

@@ -321,7 +321,8 @@ void begin_screen_mode(int quietly) {
         ex_output_started = 0;
         return;
     }
-    signal_install(SIG_INTERRUPT, nullptr);
+    // Ctrl-C here is no answer: it is ignored until a key comes.
+    bool catching = interrupt_catch(false);
     move_to_bottom();
     standout_on();
     out_text("[Press <RETURN> to continue]");
@@ -348,7 +349,7 @@ void begin_screen_mode(int quietly) {
         redraw(0, 0);
     }
     ex_output_started = 0;
-    signal_install(SIG_INTERRUPT, on_interrupt);
+    interrupt_catch(catching);
 }
 
 // ---- Output primitives -----------------------------------------------------------------------

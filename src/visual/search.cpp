@@ -6,6 +6,7 @@
 
 #include "ex/parser.h"
 #include "options/options.h"
+#include "platform/platform.h"
 #include "screen/message.h"
 #include "store/blocks.h"
 #include "visual/loop.h"
@@ -90,6 +91,7 @@ Mark search_forward(Mark start, char* text) {
     }
     bool wrapped = false;
     for (;; ++line, from = 0) {
+        if (stop_requested()) return 0;
         if (wrapped && line == start_line + 1) break;
         if (line > line_count) {
             if (wrapped || !opt_wrapscan) break;
@@ -122,6 +124,7 @@ Mark search_backward(Mark start, char* text) {
     int limit = mark_offset(start);
     bool wrapped = false;
     for (;;) {
+        if (stop_requested()) return 0;
         if (wrapped && line == start_line - 1) break;
         if (line < 1) {
             if (!opt_wrapscan) break;

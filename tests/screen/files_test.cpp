@@ -28,6 +28,21 @@ std::string read_file(const fs::path& name) {
     return s.str();
 }
 
+// A fresh directory for one test's files.
+fs::path fresh_dir(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("files_screen." + name + "." + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// n lines of "xxxxxxxxxxxxxxx".
+std::string x_lines(int n, const char* end = "\n") {
+    std::string text;
+    for (int k = 0; k < n; ++k) text += std::string("xxxxxxxxxxxxxxx") + end;
+    return text;
+}
+
 TEST(StartupFlags, RecoverFlagShowsTheRecoverProgramAndExitsOne) {
     for (const char* flag : {"-r", "-L"}) {
         Options o;
@@ -82,6 +97,114 @@ TEST(Interrupt, CtrlCStopsALongGlobal) {
     for (int k = 0; k < 120000; ++k) original += "xxxxxxxxxxxxxxx\r\n";
     EXPECT_EQ(read_file(dir / "undone"), original + "\x1a") << "one undo gives back the text";
     if (!HasFailure()) fs::remove_all(dir);
+}
+
+// Ctrl-C while a command line is typed abandons the line: none of it runs.
+TEST(Interrupt, CtrlCAbandonsTheLineBeingTyped) {
+    fs::path dir = fresh_dir("abandon");
+    std::ofstream(dir / "f", std::ios::binary) << "a\n";
+    Options o;
+    o.args = {"-e", "f"};
+    o.cwd = dir.string();
+    Screen s(o);
+    ASSERT_TRUE(s.wait_for("\"f\"")) << s.text();
+    ASSERT_TRUE(at_prompt(s)) << s.text();
+    s.send("s/a/b/");
+    ASSERT_TRUE(s.wait_for(":s/a/b/")) << s.text();
+    s.send("\x03");
+    ASSERT_TRUE(s.wait_for("[Press <RETURN> to continue]")) << s.text();
+    s.send("\r");
+    ASSERT_TRUE(at_prompt(s)) << s.text();
+    s.send("w out\r");
+    ASSERT_TRUE(s.wait_for("Wrote \"out\"")) << s.text();
+    s.send("q\r");
+    ASSERT_TRUE(s.wait_exit()) << s.text();
+    EXPECT_EQ(read_file(dir / "out").substr(0, 2), "a\r");
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+// Ctrl-C ends the start-up scripts (here while one runs a shell command); the editor
+// starts without the rest of them.
+TEST(Interrupt, CtrlCEndsTheStartUpScripts) {
+    fs::path dir = fresh_dir("startup");
+    std::ofstream(dir / "f", std::ios::binary) << "a\n";
+    std::ofstream(dir / "rc", std::ios::binary) << "!echo started; sleep 5\n!sleep 5\n!touch rest-ran\n";
+    Options o;
+    o.args = {"-e", "f"};
+    o.cwd = dir.string();
+    o.env = {{"EXINIT", "so rc"}};
+    Screen s(o);
+    ASSERT_TRUE(s.wait_for("started")) << s.text();
+    // The shell takes a Ctrl-C that comes before sleep starts only once sleep has ended.
+    s.settle(300, 300);
+    s.send("\x03");
+    // Without the interrupt the scripts would go on for ten seconds.
+    ASSERT_TRUE(s.wait_for("[Press <RETURN> to continue]", 4000)) << s.text();
+    s.send("\r");
+    ASSERT_TRUE(at_prompt(s)) << s.text();
+    s.send("q\r");
+    ASSERT_TRUE(s.wait_exit()) << s.text();
+    EXPECT_FALSE(fs::exists(dir / "rest-ran"));
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+// Closing the terminal keeps the text for mrkrec, whether the editor waits for a key, runs
+// a long global (printing as it goes) or writes a file; and whether the closing reaches it
+// as SIGHUP (it controls the terminal) or only as the end of its input and a failed write
+// (a shell that ignores SIGHUP holds the terminal). The preserved text is the one before
+// the last change.
+TEST(HangUp, ClosingTheTerminalPreservesTheText) {
+    const int lines = 120000;
+    const std::string first_changed = "Axxxxxxxxxxxxxx\r\n";
+    const std::string second_changed = "Bxxxxxxxxxxxxxx\r\n";
+    const std::string rest = x_lines(lines - 2, "\r\n");
+    const struct {
+        const char* what;
+        const char* command;  // sent before the terminal closes
+        const char* running;  // shows on the screen once the command runs
+        bool        both_changes;
+    } cases[] = {
+        {"waits for a key",    "",                "",                false},
+        {"runs a long global", "g/./s/x/y/p\r",   "yxxxxxxxxxxxxxx", true},
+        {"writes",             "w copy\r",        "",                false},
+    };
+    for (bool behind_a_shell : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (behind_a_shell ? ", behind a shell" : ", SIGHUP"));
+            fs::path dir = fresh_dir("hangup");
+            std::ofstream(dir / "big", std::ios::binary) << x_lines(lines);
+            Options o;
+            o.cwd = dir.string();
+            if (behind_a_shell) {
+                o.program = "/bin/sh";
+                o.args = {"-c", "trap '' HUP; '" + editor_path() + "' -e big"};
+            } else {
+                o.args = {"-e", "big"};
+            }
+            Screen s(o);
+            ASSERT_TRUE(s.wait_for("\"big\"", 20000)) << s.text();
+            s.send("1s/x/A/\r");
+            ASSERT_TRUE(s.wait_for("Axxxxxxxxxxxxxx", 20000)) << s.text();
+            s.send("2s/x/B/\r");
+            ASSERT_TRUE(s.wait_for("Bxxxxxxxxxxxxxx", 20000)) << s.text();
+            ASSERT_TRUE(at_prompt(s, 20000)) << s.text();
+            s.send(c.command);
+            if (*c.running) {
+                ASSERT_TRUE(s.wait_for(c.running, 20000)) << s.text();
+            }
+            s.hang_up();
+            ASSERT_TRUE(s.wait_exit(20000));
+            EXPECT_EQ(s.exit_status(), 1);
+
+            std::string recover = "cd '" + dir.string() + "' && HOME='" + s.home() + "' '" +
+                                  MORAK_BINARY_DIR + "/mrkrec' big recovered > mrkrec.out 2>&1";
+            ASSERT_EQ(std::system(recover.c_str()), 0) << read_file(dir / "mrkrec.out");
+            std::string second = c.both_changes ? second_changed : "xxxxxxxxxxxxxxx\r\n";
+            EXPECT_TRUE(read_file(dir / "recovered") == first_changed + second + rest)
+                << read_file(dir / "recovered").substr(0, 40);
+            if (!HasFailure()) fs::remove_all(dir);
+        }
+    }
 }
 
 }  // namespace

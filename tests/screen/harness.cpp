@@ -266,10 +266,16 @@ void Screen::settle(int quiet_ms, int max_ms) {
     }
 }
 
+void Screen::hang_up() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    eof_ = true;
+}
+
 bool Screen::wait_exit(int timeout_ms) {
     auto start = Clock::now();
     while (status_ < 0) {
-        pump(20);
+        if (!pump(20) && eof_) ::usleep(10000);
         reap(false);
         if (status_ >= 0) break;
         if (ms_since(start) > timeout_ms) return false;

@@ -65,6 +65,9 @@ public:
     void settle(int quiet_ms = 150, int max_ms = 3000);
     // Waits for the program to end; true when it did within timeout_ms.
     bool wait_exit(int timeout_ms = 5000);
+    // Closes the terminal, as closing its window does: the program reads the end of its
+    // input and, as the terminal's controlling process, gets SIGHUP.
+    void hang_up();
     // The exit status after wait_exit: the code, or 128 + signal number; -1 still running.
     int exit_status() const { return status_; }
 

@@ -1,9 +1,12 @@
-// Running the command interpreter, handles, PATH and the saved execution context.
+// Running the command interpreter, handles, PATH and the keyboard interrupt.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <pthread.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -24,8 +27,11 @@ TEST(RunProgram, ExitStatusOrMinusOne) {
         {"/no/such/shell",    "exit 0",            -1},
         {"/bin/sh",           "no_such_program_x 2>/dev/null", 127},
         {"/bin/sh",           "kill -INT $PPID; exit 3", 3},   // Ctrl-C is the child's
+        {"/bin/sh",           "kill -PIPE $$; exit 0", -1},    // SIGPIPE is not ignored there
     };
+    signal_install(SIG_PIPE, nullptr);   // as the editor runs
     for (const Case& c : cases) EXPECT_EQ(run_program(c.shell, c.command), c.status) << c.command;
+    signal_default(SIG_PIPE);
 }
 
 int flushes = 0;
@@ -71,53 +77,54 @@ TEST(Environment, PathAndProcess) {
     EXPECT_EQ(exe_dir, std::string(MORAK_BINARY_DIR) + "/tests");
 }
 
-ExecutionContext context;
-void jump_back(int) { restore_context(context, 5); }
+// Ctrl-C never jumps: while caught it sets a flag and the interrupted code goes on; a
+// child that Ctrl-C ended counts as an interrupt; while not caught it is ignored.
+TEST(Interrupt, AFlagThatTheInterruptedCodeLooksAt) {
+    interrupt_catch(true);
+    volatile int reached = 0;
+    ::raise(SIGINT);
+    reached = 1;
+    EXPECT_EQ(reached, 1);
+    EXPECT_TRUE(interrupt_pending());
+    EXPECT_TRUE(stop_requested());
+    interrupt_clear();
+    EXPECT_FALSE(interrupt_pending());
 
-TEST(Signals, HandlerReturnsThroughTheSavedContext) {
-    signal_install(SIGUSR1, jump_back);
-    volatile int passes = 0;
-    int value = save_context(context);
-    passes = passes + 1;
-    if (value == 0) {
-        ::raise(SIGUSR1);
-        FAIL() << "the handler did not jump";
-    }
-    EXPECT_EQ(value, 5);
-    EXPECT_EQ(passes, 2);
-    // The signal is unblocked again after the jump: a second one also arrives.
-    value = save_context(context);
-    if (value == 0) ::raise(SIGUSR1);
-    EXPECT_EQ(value, 5);
-    signal_install(SIGUSR1, nullptr);
-    ::raise(SIGUSR1);   // ignored
-    signal_default(SIGUSR1);
+    EXPECT_EQ(run_program("/bin/sh", "kill -INT $$"), -1);
+    EXPECT_TRUE(interrupt_pending()) << "the child died of Ctrl-C";
+    interrupt_clear();
+
+    EXPECT_TRUE(interrupt_catch(false));
+    ::raise(SIGINT);
+    EXPECT_EQ(run_program("/bin/sh", "kill -INT $$"), -1);
+    EXPECT_FALSE(interrupt_pending());
+    signal_default(SIGINT);
 }
 
-// A held keyboard interrupt waits for the outermost release, then returns through the
-// handler's saved context from there.
-TEST(Signals, AHeldInterruptArrivesAtTheRelease) {
-    signal_install(SIGINT, jump_back);
-    volatile int stage = 0;
-    if (save_context(context) == 0) {
-        interrupts_hold();
-        interrupts_hold();
-        ::raise(SIGINT);
-        stage = 1;
-        interrupts_release();
-        stage = 2;
-        interrupts_release();
-        stage = 3;
-    }
-    EXPECT_EQ(stage, 2) << "the interrupt came before the last release, or not at all";
-    // Not held: it arrives at once.
-    stage = 0;
-    if (save_context(context) == 0) {
-        ::raise(SIGINT);
-        stage = 1;
-    }
-    EXPECT_EQ(stage, 0);
-    signal_install(SIGINT, nullptr);
+// An interrupt ends a wait for a key at once, and a pending one keeps the next wait from
+// starting; the keys typed meanwhile stay for later.
+TEST(Interrupt, EndsTheWaitForAKey) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::dup2(fds[0], 0), 0);
+    interrupt_catch(true);
+    std::thread sender([] {
+        sigset_t mine;
+        sigemptyset(&mine);
+        sigaddset(&mine, SIGINT);
+        ::pthread_sigmask(SIG_BLOCK, &mine, nullptr);   // the waiting thread takes it
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::kill(::getpid(), SIGINT);
+    });
+    char key[4];
+    EXPECT_EQ(console_read_key(key, sizeof key, 0), CONSOLE_INTERRUPTED);
+    sender.join();
+    ASSERT_EQ(::write(fds[1], "a", 1), 1);
+    EXPECT_EQ(console_read_key(key, sizeof key, 0), CONSOLE_INTERRUPTED);
+    interrupt_clear();
+    EXPECT_EQ(console_read_key(key, sizeof key, 0), 1);
+    EXPECT_EQ(key[0], 'a');
+    interrupt_catch(false);
     signal_default(SIGINT);
 }
 
