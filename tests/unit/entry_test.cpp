@@ -371,5 +371,21 @@ TEST_F(Startup, InterruptDuringAFilterLeavesTheEditorWhole) {
     EXPECT_NE(messages().find("Wrote \"f\""), std::string::npos);
 }
 
+// A reader that goes away (here head) ends the editor cleanly: not killed by SIGPIPE, the
+// printing stopped, and no temp file left behind.
+TEST_F(Startup, AClosedOutputPipeEndsTheEditorCleanly) {
+    std::string big;
+    for (int k = 0; k < 100000; ++k) big += "line\n";
+    write("big", big);
+    write("input", "1d\n%p\n%p\nq\n");
+    std::string command = "cd '" + dir.string() + "' && (env -u TERMCAP TERM=ansi LC_ALL=C EXINIT= HOME='" +
+                          (dir / "home").string() + "' TMP='" + dir.string() + "' '" + MORAK_BINARY_DIR +
+                          "/morak' -e big < input 2> stderr; echo $? > status) | head -1 > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read("status"), "1\n");
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().filename().string().rfind("mrk_", 0), 0u) << entry.path();
+}
+
 }  // namespace
 }  // namespace morak
