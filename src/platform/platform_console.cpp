@@ -77,10 +77,12 @@ void run_flush_hook() {
 
 void console_set_flush_hook(void (*flush)()) { flush_hook = flush; }
 
-// Decided once: a terminal that has hung up no longer answers as one.
+// Decided once: a terminal that has hung up no longer answers as one. (A plain variable, not
+// a guarded static: the preserve path asks from a signal handler.)
 bool console_is_terminal() {
-    static const bool terminal = ::isatty(0) == 1;
-    return terminal;
+    static int terminal = -1;
+    if (terminal < 0) terminal = ::isatty(0) == 1 ? 1 : 0;
+    return terminal == 1;
 }
 
 void console_raw(bool on) {
