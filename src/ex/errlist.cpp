@@ -106,6 +106,8 @@ void cmd_errlist(Mark, Mark, int, int bang, char* argument) {
     const char* message = nullptr;
     long length = 0;
     for (;;) {
+        // A long list without an error line in it: Ctrl-C stops the search where it is.
+        if (stop_requested()) return;
         file_seek(errlist_handle, errlist_offset, 0);
         long n = file_read(errlist_handle, line, ERROR_LINE_SIZE);
         if (n <= 0) {

@@ -52,7 +52,7 @@ bool search_file(int fd, const char* name, TagEntry& entry) {
     std::string line;
     bool cut = false;
     long n;
-    while ((n = file_read(fd, scratch_block, SCRATCH_SIZE)) > 0) {
+    while (!stop_requested() && (n = file_read(fd, scratch_block, SCRATCH_SIZE)) > 0) {
         for (long k = 0; k < n; ++k) {
             char c = scratch_block[k];
             if (c == '\n') {
@@ -113,7 +113,7 @@ void cmd_tag(Mark from, Mark, int, int bang, char* argument) {
         return;
     }
     if (!found) {
-        show_message("tag \"%s\" not found", name.c_str());
+        if (!stop_requested()) show_message("tag \"%s\" not found", name.c_str());
         return;
     }
 
