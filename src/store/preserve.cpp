@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cut/cut.h"
+#include "extern/extern.h"
 #include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
