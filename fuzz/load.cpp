@@ -1,15 +1,18 @@
 // Fuzzing file loading and saving: the input is the bytes of a file. It is loaded with and
 // without beautify, every line is fetched, the text is written to another file and loaded
-// again, and every text is discarded. What the load keeps follows from the bytes: CRs
-// dropped, the file ends at the first Ctrl-Z, a NUL becomes 0x80, beautify drops control
-// bytes, and only newlines may be added.
+// again, and every text is discarded. What the load keeps follows from the bytes: a DOS file
+// (a CR before every newline) loses those CRs and a closing Ctrl-Z, any other file keeps
+// every byte; a NUL becomes 0x80, beautify drops control bytes, and only newlines may be
+// added. The written file is the text again, with CR LF line ends for a DOS file.
 //   build-fuzz/fuzz/load -max_total_time=300 -max_len=20000 -dict=fuzz/load.dict fuzz/corpus/load
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "main/entry.h"
 #include "options/options.h"
@@ -55,13 +58,35 @@ std::string read_file(const char* name) {
     return bytes;
 }
 
+// A DOS file: at least one newline, and a CR before every one.
+bool is_dos(const std::string& bytes) {
+    std::size_t newlines = 0;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        if (bytes[k] != '\n') continue;
+        if (k == 0 || bytes[k - 1] != '\r') return false;
+        ++newlines;
+    }
+    return newlines > 0;
+}
+
+// The bytes a load reads: a DOS file without the CR of each CR LF and its closing Ctrl-Z.
+std::string read_bytes(const std::string& bytes) {
+    if (!is_dos(bytes)) return bytes;
+    std::string body = bytes;
+    if (!body.empty() && body.back() == '\x1a') body.pop_back();
+    std::string out;
+    for (std::size_t k = 0; k < body.size(); ++k) {
+        if (body[k] == '\r' && k + 1 < body.size() && body[k + 1] == '\n') continue;
+        out += body[k];
+    }
+    return out;
+}
+
 // The text as the load should keep it, before any newline is added; beautify also drops
 // the control bytes other than tab, newline and form feed.
 std::string expected_text(const std::string& bytes, bool beautify) {
     std::string text;
-    for (char c : bytes) {
-        if (c == '\x1a') break;
-        if (c == '\r') continue;
+    for (char c : read_bytes(bytes)) {
         if (beautify && c > 0 && c < 0x20 && c != '\t' && c != '\n' && c != '\f') continue;
         text += c == '\0' ? '\x80' : c;
     }
@@ -97,7 +122,7 @@ void load(const char* name) {
 
 void set_up() {
     setenv("HOME", "", 1);   // no exfile.rc runs after a load
-    int null_fd = file_open("/dev/null", OPEN_WRITE, false);
+    int null_fd = ::open("/dev/null", O_WRONLY);
     if (null_fd >= 0) dup2_handle(null_fd, 1);   // the load messages are not looked at
     std::snprintf(input_name, sizeof input_name, "/tmp/morak-fuzz-load-%x.in", process_id());
     std::snprintf(output_name, sizeof output_name, "/tmp/morak-fuzz-load-%x.out", process_id());
@@ -113,32 +138,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     write_file(input_name, bytes);
 
-    const std::size_t end = bytes.find('\x1a');
+    const std::string read = read_bytes(bytes);
+    const bool dos = is_dos(bytes);
     std::string text;
+    bool added = false;
     for (bool beautify : {true, false}) {
         opt_beautify = beautify;
         load(input_name);
+        expect(opt_crlf == dos, "the crlf option does not match the file's line ends");
         text = loaded_text();
         const std::string kept = expected_text(bytes, beautify);
         expect(without_newlines(text) == without_newlines(kept), "the load lost, changed or added bytes");
-        if (!(file_flags & FILE_ADDED_NEWLINES))
-            expect(text == kept || (kept.empty() && text == "\n"), "newlines changed without the message");
+        added = (file_flags & FILE_ADDED_NEWLINES) != 0;
+        if (!added) expect(text == kept || (kept.empty() && text == "\n"), "newlines changed without the message");
         if (!kept.empty() && kept.back() != '\n')
-            expect(file_flags & FILE_ADDED_NEWLINES, "a last line without newline was not reported");
-        expect(((file_flags & FILE_HAD_NULS) != 0) == (bytes.find('\0') < end), "the NUL message does not match the NUL bytes");
-        expect(((file_flags & FILE_HAD_BACKSPACES) != 0) == (beautify && bytes.find('\b') < end),
+            expect(added, "a last line without newline was not reported");
+        expect(((file_flags & FILE_HAD_NULS) != 0) == (read.find('\0') != std::string::npos),
+               "the NUL message does not match the NUL bytes");
+        expect(((file_flags & FILE_HAD_BACKSPACES) != 0) == (beautify && read.find('\b') != std::string::npos),
                "the backspace message does not match the backspaces");
     }
 
     file_delete(output_name);
     expect(save_file(output_name, 1) == 1, "the text was not written");
     std::string saved;
-    for (char c : text) saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    if (opt_controlz) saved += '\x1a';
-    expect(read_file(output_name) == saved, "the written file is not the text with CR LF and Ctrl-Z");
+    for (char c : text) saved += c == '\n' && dos ? std::string("\r\n") : std::string(1, c);
+    if (opt_controlz || (dos && bytes.back() == '\x1a')) saved += '\x1a';
+    expect(read_file(output_name) == saved, "the written file is not the text in the file's form");
 
+    // Newlines added after a last CR of a file that was not a DOS file can make a DOS file
+    // of the written text; every other text reads back as it was.
     load(output_name);
-    expect(loaded_text() == text, "loading the written file gave another text");
+    if (dos || !added) expect(loaded_text() == text, "loading the written file gave another text");
     expect(!(file_flags & FILE_ADDED_NEWLINES), "loading the written file added newlines");
     discard_file(1);
     return 0;

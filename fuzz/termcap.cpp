@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,7 @@ void check_set_up() {
 
 void set_up() {
     // Messages and screen output are not looked at: send them nowhere.
-    int null_fd = file_open("/dev/null", OPEN_WRITE, false);
+    int null_fd = ::open("/dev/null", O_WRONLY);  // a device: the editor's own opens refuse it
     if (null_fd >= 0) dup2_handle(null_fd, 1);
 }
 

@@ -44,6 +44,7 @@ void close_errlist() {
 void open_errlist(const char* name) {
     close_errlist();
     errlist_handle = file_open(name, OPEN_READ, false);
+    if (errlist_handle < 0 && file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", name);
     errlist_offset = 0;
     errlist_base = line_count;
 }
@@ -132,6 +133,8 @@ void cmd_errlist(Mark, Mark, int, int bang, char* argument) {
                 length += end ? end - skip + 1 : got;
                 found = end != nullptr;
             }
+            // The file's last line: a Ctrl-Z that ends the file is not part of it.
+            if (!found && length == n && line[n - 1] == '\x1A') line[n - 1] = '\0';
         }
         std::size_t used = std::strlen(line);
         if (used > 0 && line[used - 1] == '\r') line[used - 1] = '\0';
@@ -192,6 +195,10 @@ void cmd_make(Mark, Mark, int code, int bang, char* argument) {
     close_errlist();
     int fd = file_open("errlist", OPEN_WRITE, false);
     if (fd < 0) {
+        if (file_error() == FILE_ERROR_NOT_REGULAR) {
+            show_message("\"%s\" is not a regular file", "errlist");
+            return;
+        }
         file_delete("errlist");
         return;
     }

@@ -116,15 +116,20 @@ long write_range(Mark from, Mark to, const char* name, int bang, int remember_na
         show_message("File already exists - Use :w! to overwrite");
         return -1;
     }
-    int fd = append ? open_for_append(name, true) : file_open(name, OPEN_WRITE, true);
-    if (fd < 0) {
-        show_message("Can't write to \"%s\"", name);
+    TextWriter writer;
+    if (begin_text_write(writer, name, append) < 0) {
+        if (file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", name);
+        else show_message("Can't write to \"%s\"", name);
         return -1;
     }
-    long count = write_lines(fd, from, to);
-    if (opt_controlz) file_write(fd, "\x1A", 1);
+    long count = write_lines(writer.fd, from, to);
+    if (count < 0) {
+        abandon_text_write(writer);
+    } else if (!finish_text_write(writer, name)) {
+        show_message("Write failed");
+        count = -1;
+    }
     if (remember_name && std::strcmp(name, orig_name) != 0) copy_name(prev_orig_name, name);
-    file_close(fd);
     if (count < 0) return -1;
     report_count = count;
     report_label = "written";
@@ -380,9 +385,10 @@ void cmd_version(Mark, Mark, int, int, char*) {
 
 void cmd_mkexrc(Mark, Mark, int, int, char* argument) {
     const char* name = argument[0] != '\0' ? argument : "morak.rc";
-    int fd = file_open(name, OPEN_WRITE, true);
+    int fd = file_open(name, OPEN_WRITE, false);
     if (fd < 0) {
-        show_message("Couldn't create a new \"%s\" file", name);
+        if (file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", name);
+        else show_message("Couldn't create a new \"%s\" file", name);
         return;
     }
     save_options(fd);

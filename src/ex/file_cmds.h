@@ -23,8 +23,9 @@ constexpr int CODE_ARGS = 4, CODE_BANG = 6, CODE_CD = 8, CODE_EDIT = 16, CODE_EQ
               CODE_QUIT = 39, CODE_REWIND = 42, CODE_SHELL = 44, CODE_VERSION = 59,
               CODE_VISUAL = 61, CODE_WQ = 62, CODE_WRITE = 63, CODE_XIT = 64;
 
-// Writes lines from..to to name in text mode (">>name" appends; an existing file needs bang);
-// remember_name makes another name the alternate file. Lines written, or -1.
+// Writes lines from..to to name in the text's line-end form (">>name" appends, in that
+// file's form; an existing file needs bang); remember_name makes another name the alternate
+// file. Lines written, or -1.
 long write_range(Mark from, Mark to, const char* name, int bang, int remember_name);
 // Writes lines from..to, each with its newline, through fd; the number of lines, or -1
 // after "Write failed".

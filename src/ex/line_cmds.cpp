@@ -287,21 +287,26 @@ void cmd_read(Mark from, Mark, int, int, char* argument) {
         filter_text(from, 0, argument + 1, 1);
         return;
     }
-    int fd = file_open(argument, OPEN_READ, true);
+    // A FIFO or a device is turned away before anything is read from it.
+    int fd = file_open(argument, OPEN_READ, false);
     if (fd < 0) {
-        show_message("Can't open \"%s\"", argument);
+        if (file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", argument);
+        else show_message("Can't open \"%s\"", argument);
         return;
     }
-    if (!file_exists(argument)) {
+    if (!file_identity_of(fd).exists) {
         file_close(fd);
         show_message("Can't stat \"%s\"", argument);
         return;
     }
-    if (!file_is_regular(argument)) {
+    // The file is read in the form its own bytes have, whatever the text's form is.
+    TextForm form;
+    if (!file_text_form(fd, &form)) {
         file_close(fd);
-        show_message("\"%s\" is not a regular file", argument);
+        show_message("Can't open \"%s\"", argument);
         return;
     }
+    file_set_text(fd, form.dos);
     begin_change(0);
     std::int32_t first_line = mark_line(from) + 1;
     LineFeed feed(first_line);

@@ -38,7 +38,10 @@ int run_script(const char* name) {
         return 1;
     }
     int fd = file_open(name, OPEN_READ, true);
-    if (fd < 0) return 0;
+    if (fd < 0) {
+        if (file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", name);
+        return 0;
+    }
     if (script_depth == 0) nested_lines = 0;
     script_depth++;
     char buffer[SCRIPT_BUFFER];

@@ -103,7 +103,10 @@ void cmd_tag(Mark from, Mark, int, int bang, char* argument) {
         std::string file = list.substr(p, end - p);
         p = end;
         int fd = file_open(file.c_str(), OPEN_READ, true);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            if (file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", file.c_str());
+            continue;
+        }
         opened = true;
         found = search_file(fd, name.c_str(), entry);
         file_close(fd);

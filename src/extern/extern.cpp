@@ -294,8 +294,10 @@ const char* expand_file_patterns(const char* names) {
 
 const char* home_directory(char* program_path) {
     if (home_found) return home.c_str();
+    // Built with constructors rather than assigned from a char pointer: GCC 12 reports a
+    // false overlap in the inlined assignment (-Wrestrict) of an optimised build.
     if (const char* value = env_get("HOME")) {
-        home = value;
+        home = std::string(value);
     } else if (program_path != nullptr) {
         char* cut = nullptr;
         for (char* p = program_path; *p; ++p) {
@@ -303,9 +305,9 @@ const char* home_directory(char* program_path) {
         }
         if (cut != nullptr) {
             *cut = '\0';
-            home = program_path;
+            home = std::string(program_path, static_cast<std::size_t>(cut - program_path));
         } else {
-            home = ".";
+            home = std::string(".");
         }
     } else {
         return nullptr;

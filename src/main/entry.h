@@ -23,7 +23,8 @@ extern std::int16_t     edit_mode;                    // EX_MODE ... QUIT_MODE
 extern std::int16_t     exit_status;                  // process exit code; bit 0 cleared by a write under the file's own name
 extern char             scratch_block[SCRATCH_SIZE];  // shared scratch space; valid until its next user
 
-// What the command-line flags asked for (steps 10 and 11 of start-up).
+// What the command-line flags ask for once the start-up scripts have run: the tag or error
+// list that picks the first file, the command run on it, or the recover hint.
 struct StartupRequest {
     bool        has_tag      = false;  // -t given with a name
     std::string tag;                   // the tag to look up

@@ -19,8 +19,9 @@
 
 namespace morak {
 
-// Option variables with their defaults. directory, shell and cc take the platform's
-// values: the MS-DOS defaults name nothing that exists here.
+// Option variables with their defaults. directory, shell, cc and controlz take the
+// platform's values: the MS-DOS defaults name nothing that exists here, and files here do not
+// end in Ctrl-Z.
 unsigned char opt_autoindent = 0;
 unsigned char opt_autoprint = 1;
 unsigned char opt_autotab = 1;
@@ -29,7 +30,8 @@ unsigned char opt_beautify = 0;
 char opt_cc[30] = "cc";
 unsigned char opt_charattr = 0;
 NumberOption opt_columns = {80, 32, 255};
-unsigned char opt_controlz = 1;
+unsigned char opt_controlz = 0;
+unsigned char opt_crlf = 0;
 unsigned char opt_digraph = 0;
 char opt_directory[PATH_SIZE] = "/tmp";
 unsigned char opt_edcompatible = 0;
@@ -97,7 +99,7 @@ constexpr unsigned char SET = OPT_SET, CAN_SET = OPT_CAN_SET, STARTUP_ONLY = OPT
 
 }  // namespace
 
-// The option table, in its documented order; "timeout" points at the first byte of keytime.
+// The option table, in alphabetical order; "timeout" points at the first byte of keytime.
 OptionEntry option_table[OPTION_COUNT + 1] = {
 //    name            abbreviation      type  flags                                 value              capacity
     { "autoindent",   "ai",             B,    CAN_SET,                              &opt_autoindent,   0   },
@@ -109,6 +111,7 @@ OptionEntry option_table[OPTION_COUNT + 1] = {
     { "charattr",     "ca",             B,    CAN_SET | REDRAW,                     &opt_charattr,     0   },
     { "columns",      "co",             N,    SET | CAN_SET | NOT_SAVED | REDRAW,   &opt_columns,      0   },
     { "controlz",     "z",              B,    CAN_SET,                              &opt_controlz,     0   },
+    { "crlf",         "crlf",           B,    CAN_SET,                              &opt_crlf,         0   },
     { "digraph",      "dig",            B,    CAN_SET,                              &opt_digraph,      0   },
     { "directory",    "dir",            S,    CAN_SET | STARTUP_ONLY | UNSAFE,      opt_directory,     PATH_SIZE },
     { "edcompatible", "ed",             B,    CAN_SET,                              &opt_edcompatible, 0   },
@@ -445,6 +448,7 @@ void show_options(bool all) {
 }
 
 void set_options(char* text) {
+    unsigned char was_crlf = opt_crlf;
     opt_window.max = static_cast<unsigned char>(opt_lines.value - 1);
 
     char* p = text;
@@ -494,6 +498,8 @@ void set_options(char* text) {
         opt_magic        = 0;
     }
     if (opt_readonly) file_flags |= FILE_READONLY;
+    // The name block tells the recover program the form the text is written in.
+    if (opt_crlf != was_crlf && temp_fd >= 0) write_name_block(orig_name);
     build_char_classes(opt_flipcase);
     screen_rows = opt_lines.value;
     screen_cols = opt_columns.value;

@@ -1,5 +1,5 @@
 // The option table and the set command: every option is a plain global read directly by
-// the Part that owns its behaviour; the table ties each variable to its name and rules.
+// the code whose behaviour it sets; the table ties each variable to its name and rules.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +45,7 @@ extern char opt_cc[30];
 extern unsigned char opt_charattr;
 extern NumberOption opt_columns;
 extern unsigned char opt_controlz;
+extern unsigned char opt_crlf;
 extern unsigned char opt_digraph;
 extern char opt_directory[PATH_SIZE];  // any directory the platform can name
 extern unsigned char opt_edcompatible;
@@ -112,7 +113,7 @@ struct OptionEntry {
     unsigned short capacity;      // buffer size of a string option; 0 for the others
 };
 
-constexpr int OPTION_COUNT = 66;                   // rows before the terminator
+constexpr int OPTION_COUNT = 67;                   // rows before the terminator
 extern OptionEntry   option_table[OPTION_COUNT + 1];
 extern std::int16_t  condition_flag;               // result of the last if / and / or
 
@@ -125,7 +126,7 @@ void  set_screen_size(int rows, int columns);
 void  show_options(bool all);
 // Apply a set argument; the text is modified in place while it is parsed.
 void  set_options(char* text);
-// Write the "set" lines of mkexrc to an open text-mode file.
+// Write the "set" lines of mkexrc to an open file.
 void  save_options(int fd);
 // Evaluate one operand of a condition into out (NUL-terminated, at most room bytes with the
 // NUL); returns the rest of the text, or null after an error.

@@ -8,20 +8,31 @@
 namespace morak {
 
 // ---- Files -------------------------------------------------------------------------------
-// Handles are small non-negative integers; -1 means failure. A text-mode handle drops every
-// CR and stops at Ctrl-Z when reading, and writes CR LF for each "\n"; an untranslated
-// handle is byte-exact.
+// Handles are small non-negative integers; -1 means failure. A text-mode handle drops a CR
+// that comes just before a "\n" and a Ctrl-Z that is the last byte of the file when reading,
+// and writes CR LF for each "\n"; an untranslated handle is byte-exact. Opening a name that
+// is not a regular file (a directory, a FIFO, a device) fails at once with
+// FILE_ERROR_NOT_REGULAR: nothing that could block or never end is ever read or written.
 enum OpenMode {
     OPEN_READ      = 1,  // read only
     OPEN_WRITE     = 2,  // write only, truncate or create (mode 0666 & umask)
     OPEN_APPEND    = 3,  // write only, at the end, create if missing
     OPEN_READWRITE = 4,  // read and write, existing file
 };
-int  file_open(const char* name, OpenMode mode, bool text);   // -1 on failure
+// Why the last file_open or file_replace_begin failed.
+enum FileError {
+    FILE_ERROR_NONE        = 0,
+    FILE_ERROR_MISSING     = 1,  // no such file
+    FILE_ERROR_NOT_REGULAR = 2,  // a directory, FIFO, device or socket
+    FILE_ERROR_OTHER       = 3,  // permission, a missing directory, ...
+};
+int  file_open(const char* name, OpenMode mode, bool text);   // -1 on failure (see file_error)
+FileError file_error();
 // O_CREAT|O_EXCL, mode 0600: a handle; FILE_NAME_TAKEN when the name exists in any form (a
 // dangling symbolic link too, which is never followed), -1 on any other failure.
 constexpr int FILE_NAME_TAKEN = -2;
 int  file_create_exclusive(const char* name, bool text);
+void file_set_text(int fd, bool text);                        // switch a handle's translation
 long file_read(int fd, void* buffer, std::size_t count);      // bytes read, 0 at end, -1 on error
 long file_write(int fd, const void* data, std::size_t count); // bytes written (before translation), -1 on error
 long file_seek(int fd, long offset, int whence);              // whence 0 start, 1 current, 2 end; -1 on error
@@ -36,11 +47,35 @@ bool file_exists(const char* name);                           // access test: th
 bool file_readable(const char* name);
 bool file_is_regular(const char* name);                       // status: a regular file
 bool file_is_directory(const char* name);
-bool file_is_writable(const char* name);                      // status: write permission
+// Write permission: the mode has a write bit and the user may write it (so a 0444 file is
+// not writable even for root).
+bool file_is_writable(const char* name);
 long file_size(const char* name);                             // -1 when it cannot be read
 bool file_is_handle_of(const char* name, int fd);             // name (not a link) is the file open as fd
 bool current_directory(char* out, std::size_t size);
 int  change_directory(const char* name);                      // 0 on success
+
+// Which file a name stood for and what it held, to notice a change made by someone else.
+struct FileIdentity {
+    bool          exists = false;  // false: no file of that name
+    unsigned long device = 0;
+    unsigned long inode = 0;
+    long long     size = 0;
+    long long     modified = 0;    // modification time in nanoseconds
+};
+bool operator==(const FileIdentity& a, const FileIdentity& b);
+FileIdentity file_identity(const char* name);                 // symbolic links followed
+FileIdentity file_identity_of(int fd);                        // exists false when it cannot be read
+
+// The line ends of a text file: a DOS file has at least one "\n", and a CR before each.
+struct TextForm {
+    bool newline = false;    // the file has a "\n"
+    bool dos = false;        // it has, and every one follows a CR
+    bool control_z = false;  // the last byte is a Ctrl-Z
+};
+// Reads the whole file behind an open handle (without moving its position); false on a
+// read error.
+bool file_text_form(int fd, TextForm* form);
 
 // ---- Processes and environment -------------------------------------------------------------
 const char* env_get(const char* name);                        // null when unset
@@ -62,6 +97,26 @@ constexpr int  PATH_SIZE = 4096;                              // bytes of the lo
 bool ends_in_separator(const char* name);                     // ends in ':', '/' or '\'
 void path_join(char* out, std::size_t size, const char* dir, const char* name);
 bool is_absolute_path(const char* name);                      // '/', '\', or ':' as second char
+
+// ---- Replacing a file ----------------------------------------------------------------------
+// Replacing a file's bytes so that its name always holds either the old or the new ones:
+// they are written to a new file beside it that is then renamed over it, with the old
+// file's mode, owner and group. A symbolic link is followed and its target replaced. Where
+// that cannot keep the file as it was (other hard links, a directory that cannot be written,
+// an owner that cannot be given, a link to a missing file) the file itself is written over.
+struct FileReplacement {
+    int  fd = -1;                  // where the new bytes go
+    bool in_place = false;         // fd is the file itself, written over from its start
+    char target[PATH_SIZE] = "";   // the file that gets the bytes
+    char temp[PATH_SIZE] = "";     // the new file beside it; "" when in place
+};
+// Opens the handle the bytes go to (text: CR LF translation); -1 on failure (file_error).
+int  file_replace_begin(const char* name, bool text, FileReplacement* r);
+// Makes the written bytes the file's: 0, with the identity of the written file in *written;
+// -1 when they could not be put in place (the old file is still there unless in place).
+int  file_replace_commit(FileReplacement* r, FileIdentity* written);
+// Gives up: the new file beside the old one is removed (in place, what was written stays).
+void file_replace_abort(FileReplacement* r);
 
 // ---- Signals ---------------------------------------------------------------------------------
 using SignalHandler = void (*)(int);

@@ -28,12 +28,19 @@ char          prev_orig_name[NAME_SIZE] = "";   // the alternate file name
 std::int32_t  prev_line = 0;                    // cursor line of the abandoned text
 char          temp_name[TEMP_NAME_SIZE] = "";   // path of the current temp file
 std::uint16_t temp_number = 0;                  // temp files tried by this process
+FileIdentity  orig_identity;                    // orig_name's file as loaded or last written
+FileReplacement* replacing = nullptr;           // the file being written, for a fatal signal
 
 namespace {
 
 constexpr int LOAD_LIMIT  = 2047;  // bytes of text a block holds
 constexpr int BREAK_AT    = 80;    // where a line longer than a block is broken
 constexpr int LAST_FILLED = 1022;  // filling this block means the file is too big
+constexpr char CONTROL_Z  = 0x1A;
+// After the name and its NUL, the name block says when the file is written with CR LF line
+// ends (and a closing Ctrl-Z), so that the recover program writes the text back that way.
+constexpr const char* FORM_CRLF           = "form=crlf";
+constexpr const char* FORM_CRLF_CONTROL_Z = "form=crlf+ctrl-z";
 
 // A fatal load or temp-file error: ex mode first, so that the message is written at once;
 // then the terminal is restored and the process ends with status 9. A changed text goes to
@@ -120,9 +127,8 @@ int filter_bytes(char* data, int count) {
     return kept;
 }
 
-// Fill logical blocks from 1 up with the file's text; returns the character count.
-long read_text(int fd) {
-    long chars = 0;
+// Fill logical blocks from 1 up with the file's text.
+void read_text(int fd) {
     line_count = 0;
     int b = 1, k = 0;
     char* block = block_get(b);
@@ -160,19 +166,16 @@ long read_text(int fd) {
             file_flags |= FILE_ADDED_NEWLINES;
         }
 
-        int length = static_cast<int>(strnlen(block, BLOCK_SIZE));
         line_count += count_lines(block);
         if (line_count > MAX_TEXT_LINES) {
             fatal_exit("File too big.  Limit is %ld lines.", static_cast<long>(MAX_TEXT_LINES));
         }
-        chars += length;
         line_index[b] = line_count;
         mark_dirty(block);
         ++b;
         block = next;
         mark_dirty(block);
     }
-    return chars;
 }
 
 // Make logical block 1 the single empty line of a new, unnamed or empty text.
@@ -242,34 +245,40 @@ int load_file(const char* name) {
     orig_name[0] = 0;
 
     int fd = -1;
+    FileIdentity identity;
+    TextForm form;
     if (name && *name) {
         if (!set_name(orig_name, name)) {
             show_message("Can't open \"%s\"", name);
             return load_file(nullptr);
         }
         // Opening a FIFO or a device could wait for ever or read without end, so anything
-        // that is not a regular file is turned away before it is opened.
-        if (file_exists(orig_name) && !file_is_regular(orig_name)) {
+        // that is not a regular file is turned away before it is read.
+        fd = file_open(orig_name, OPEN_READ, false);
+        if (fd < 0 && file_error() == FILE_ERROR_NOT_REGULAR) {
             show_message("\"%s\" is not a regular file", orig_name);
             return load_file(nullptr);
         }
-        fd = file_open(orig_name, OPEN_READ, true);
         if (fd < 0 && file_exists(orig_name)) {
             show_message("Can't open \"%s\"", orig_name);
             return load_file(nullptr);
         }
         if (fd >= 0) {
-            if (file_size(orig_name) < 0) {
+            identity = file_identity_of(fd);
+            if (!identity.exists) {
                 fatal_exit("Can't stat \"%s\"", orig_name);
             }
-            if (!file_is_regular(orig_name)) {
+            if (!file_text_form(fd, &form)) {
                 file_close(fd);
-                show_message("\"%s\" is not a regular file", orig_name);
-                return load_file(nullptr);
+                fatal_exit("Error reading \"%s\"", orig_name);
             }
+            file_set_text(fd, form.dos);
+            if (form.dos && form.control_z) file_flags |= FILE_HAD_CONTROL_Z;
             if (!file_is_writable(orig_name)) file_flags |= FILE_READONLY;
         }
     }
+    opt_crlf = form.dos;
+    orig_identity = identity;
 
     // With the readonly option even a new file is not written without "!".
     if (opt_readonly) file_flags |= FILE_READONLY;
@@ -292,12 +301,10 @@ int load_file(const char* name) {
         }
     } else {
         opt_newfile = 0;
-        long chars = read_text(fd);
-        if (line_count == 0) {
-            single_empty_line();
-            chars = 1;
-        }
-        chars += line_count;
+        read_text(fd);
+        if (line_count == 0) single_empty_line();
+        // The count is of the bytes the file holds, whatever reading made of them.
+        long chars = static_cast<long>(identity.size);
         show_message("\"%s\" %s %ld line%s, %ld char%s", orig_name,
                      (file_flags & FILE_READONLY) ? "[READONLY]" : "", static_cast<long>(line_count),
                      line_count == 1 ? "" : "s", chars, chars == 1 ? "" : "s");
@@ -333,33 +340,108 @@ int load_file(const char* name) {
     return 0;
 }
 
-// The last byte of a file is the Ctrl-Z that ends text-mode data.
 namespace {
 
-bool ends_in_control_z(const char* name) {
-    int fd = file_open(name, OPEN_READ, false);
-    if (fd < 0) return false;
-    char last = 0;
-    bool found = file_seek(fd, -1, 2) >= 0 && file_read(fd, &last, 1) == 1 && last == '\x1A';
-    file_close(fd);
-    return found;
-}
-
-}  // namespace
-
-// Opens name to add lines at its end. A closing Ctrl-Z is written over, since reading in
-// text mode would stop there and never reach the appended lines.
-int open_for_append(const char* name, bool text) {
-    if (!text || !file_exists(name)) return file_open(name, OPEN_APPEND, text);
-    bool over_control_z = ends_in_control_z(name);
-    int fd = file_open(name, OPEN_READWRITE, true);
-    // A file that cannot be read back (write-only, append-only) is still appended to plainly.
-    if (fd < 0) return file_open(name, OPEN_APPEND, text);
+// Opens name to add text at its end, in the form that file has: a DOS file gets CR LF lines,
+// written over its closing Ctrl-Z (which then closes the file again); a file without a line
+// yet gets the form of the crlf option; any other file, plain lines.
+int open_for_append(TextWriter& w, const char* name) {
+    w.crlf = opt_crlf;
+    w.control_z = opt_controlz;
+    int fd = file_open(name, OPEN_READWRITE, false);
+    if (fd < 0) {
+        if (file_error() == FILE_ERROR_NOT_REGULAR) return -1;
+        // A missing file is created; one that cannot be read back (write-only, append-only)
+        // is appended to plainly.
+        return file_open(name, OPEN_APPEND, w.crlf);
+    }
+    TextForm form;
+    if (file_text_form(fd, &form) && form.newline) {
+        w.crlf = form.dos;
+        w.control_z = opt_controlz || (form.dos && form.control_z);
+    }
+    bool over_control_z = form.dos && form.control_z;
     if (file_seek(fd, over_control_z ? -1 : 0, 2) < 0) {
         file_close(fd);
         return -1;
     }
+    file_set_text(fd, w.crlf);
     return fd;
+}
+
+// The temp file's header names the current text until restore_header, so that a preserve
+// while the file is written over keeps the text being written.
+void swap_in_current_header(TextWriter& w) {
+    if (temp_fd < 0) return;
+    static_assert(sizeof w.old_header == BLOCK_SIZE);
+    if (!read_block_at(temp_fd, 0, reinterpret_cast<char*>(w.old_header))) return;
+    block_sync();
+    if (file_write_at(temp_fd, block_map, BLOCK_SIZE, 0) != BLOCK_SIZE) return;
+    file_sync(temp_fd);
+    temp_written = true;
+    w.header_swapped = true;
+}
+
+// Puts back the header of the last change, which undo reads.
+void restore_header(TextWriter& w) {
+    if (!w.header_swapped || temp_fd < 0) return;
+    w.header_swapped = false;
+    if (file_write_at(temp_fd, w.old_header, BLOCK_SIZE, 0) != BLOCK_SIZE) {
+        show_message("Trouble writing header to tmp file");
+        preserve_and_exit(0);
+    }
+    temp_written = true;
+}
+
+// Someone else changed (or made) the file since it was loaded or last written here.
+bool changed_on_disk(const char* name) {
+    if (file_flags & FILE_NOT_EDITED) return false;
+    FileIdentity now = file_identity(name);
+    return now.exists && !(now == orig_identity);
+}
+
+}  // namespace
+
+int begin_text_write(TextWriter& w, const char* name, bool append) {
+    w.append = append;
+    if (append) {
+        w.fd = open_for_append(w, name);
+        return w.fd;
+    }
+    w.crlf = opt_crlf;
+    w.control_z = opt_controlz || (opt_crlf && (file_flags & FILE_HAD_CONTROL_Z));
+    w.fd = file_replace_begin(name, w.crlf, &w.replacement);
+    if (w.fd < 0) return -1;
+    replacing = &w.replacement;
+    if (w.replacement.in_place) swap_in_current_header(w);
+    return w.fd;
+}
+
+bool finish_text_write(TextWriter& w, const char* name) {
+    bool ok = true;
+    if (w.control_z) ok = file_write(w.fd, &CONTROL_Z, 1) == 1;
+    FileIdentity written;
+    if (w.append) {
+        written = file_identity_of(w.fd);
+        ok = file_close(w.fd) == 0 && ok;
+    } else if (ok) {
+        ok = file_replace_commit(&w.replacement, &written) == 0;
+    } else {
+        file_replace_abort(&w.replacement);
+    }
+    w.fd = -1;
+    replacing = nullptr;
+    restore_header(w);
+    if (ok && std::strcmp(name, orig_name) == 0) orig_identity = written;
+    return ok;
+}
+
+void abandon_text_write(TextWriter& w) {
+    if (w.append) file_close(w.fd);
+    else file_replace_abort(&w.replacement);
+    w.fd = -1;
+    replacing = nullptr;
+    restore_header(w);
 }
 
 int save_file(const char* name, int force) {
@@ -379,34 +461,43 @@ int save_file(const char* name, int force) {
         show_message("\"%s\" [READONLY] -- NOT WRITTEN", name);
         return 0;
     }
-
-    int fd = -1;
-    if (append) {
-        if (file_exists(name)) fd = open_for_append(name, true);
-    } else {
-        if (!own_name && file_exists(name) && !force && !opt_writeany) {
-            show_message("File already exists - Use :w! to overwrite");
-            return 0;
-        }
-        fd = file_open(name, OPEN_WRITE, true);
-    }
-    if (fd < 0) {
+    if (append && !file_exists(name)) {
         show_message("Can't write to \"%s\" -- NOT WRITTEN", name);
+        return 0;
+    }
+    if (!append && own_name && !force && changed_on_disk(name)) {
+        show_message("File changed since it was read - Use :w! to overwrite");
+        return 0;
+    }
+    if (!append && !own_name && file_exists(name) && !force && !opt_writeany) {
+        show_message("File already exists - Use :w! to overwrite");
+        return 0;
+    }
+    TextWriter w;
+    if (begin_text_write(w, name, append) < 0) {
+        if (file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", name);
+        else show_message("Can't write to \"%s\" -- NOT WRITTEN", name);
         return 0;
     }
 
     long chars = 0;
-    for (int b = 1; b < MAX_BLOCKS && line_index[b] != LINE_INFINITY; ++b) {
+    bool ok = true;
+    for (int b = 1; ok && b < MAX_BLOCKS && line_index[b] != LINE_INFINITY; ++b) {
         const char* block = block_get(b);
         if (block[0] == 0) break;
         long length = static_cast<long>(strnlen(block, BLOCK_SIZE));
-        if (file_write(fd, block, static_cast<std::size_t>(length)) != length) {
-            show_message("Trouble writing to \"%s\"", name);
-            if (own_name) file_flags |= FILE_MODIFIED;
-            file_close(fd);
-            return 0;
-        }
+        ok = file_write(w.fd, block, static_cast<std::size_t>(length)) == length;
         chars += length;
+    }
+    if (ok) {
+        ok = finish_text_write(w, name);
+    } else {
+        abandon_text_write(w);
+    }
+    if (!ok) {
+        show_message("Trouble writing to \"%s\"", name);
+        if (own_name) file_flags |= FILE_MODIFIED;
+        return 0;
     }
 
     file_flags &= static_cast<std::uint16_t>(~FILE_MODIFIED);
@@ -417,10 +508,10 @@ int save_file(const char* name, int force) {
     } else {
         if (name != prev_orig_name) set_name(prev_orig_name, name);
     }
-    chars += line_count;
+    // The bytes the file received: a CR for each line in CR LF form, and the Ctrl-Z.
+    if (w.crlf) chars += line_count;
+    if (w.control_z) chars += 1;
     show_message("Wrote \"%s\"  %ld lines, %ld characters", name, static_cast<long>(line_count), chars);
-    if (opt_controlz) file_write(fd, "\x1a", 1);
-    file_close(fd);
     return 1;
 }
 
@@ -456,6 +547,11 @@ void write_name_block(const char* name) {
         char directory[BLOCK_SIZE];
         if (!current_directory(directory, sizeof directory)) directory[0] = 0;
         path_join(block, BLOCK_SIZE, directory, *name ? name : "foo");
+    }
+    if (name && opt_crlf) {
+        const char* form = file_flags & FILE_HAD_CONTROL_Z ? FORM_CRLF_CONTROL_Z : FORM_CRLF;
+        std::size_t at = std::strlen(block) + 1;
+        if (at + std::strlen(form) < BLOCK_SIZE) std::memcpy(block + at, form, std::strlen(form));
     }
     if (temp_fd < 0) return;
     temp_written = true;

@@ -18,6 +18,7 @@ enum : std::uint16_t {
     FILE_HAD_BACKSPACES = 0x20,  // backspaces were dropped while reading (beautify)
     FILE_UNDOABLE       = 0x40,  // a change has been made that undo can take back
     FILE_NOT_EDITED     = 0x80,  // the file command renamed the text
+    FILE_HAD_CONTROL_Z  = 0x100, // a DOS file that ended in Ctrl-Z: written in that form, it does again
 };
 
 constexpr int NAME_SIZE      = 256;  // bytes of orig_name and prev_orig_name
@@ -29,14 +30,34 @@ extern char          prev_orig_name[NAME_SIZE];    // the alternate file name
 extern std::int32_t  prev_line;                    // cursor line when the previous text was abandoned
 extern char          temp_name[TEMP_NAME_SIZE];    // path of the current temp file
 extern std::uint16_t temp_number;                  // temp files tried so far; part of their names
+extern FileIdentity  orig_identity;                // the file of orig_name as loaded or last written
+extern FileReplacement* replacing;                 // the file being written, while it is
+
+// A file the text is being written to: replaced whole (see FileReplacement), or added to.
+// While the file itself is written over, the temp file's header names the text being
+// written, so that the preserve program keeps that text if the editor dies before the end.
+struct TextWriter {
+    FileReplacement replacement;          // a whole file
+    int             fd = -1;              // where the text goes
+    bool            append = false;       // added at the end of the file
+    bool            crlf = false;         // each "\n" written as CR LF
+    bool            control_z = false;    // the file ends in a Ctrl-Z
+    bool            header_swapped = false;
+    std::uint16_t   old_header[1024];     // the temp file's block 0 during an in-place write
+};
+// Opens name for the text: append adds to its end, in the form that file has (creating it
+// when missing); otherwise the text replaces it in the form of the crlf option. -1 when it
+// cannot be opened; file_error() says why.
+int  begin_text_write(TextWriter& w, const char* name, bool append);
+// Adds the closing Ctrl-Z and puts the written text in place; false when that failed.
+bool finish_text_write(TextWriter& w, const char* name);
+// Gives up a write that failed half-way.
+void abandon_text_write(TextWriter& w);
 
 // Start a new temp file for `name` (null or empty: an unnamed, empty text); returns 0.
 // The previous text must have been abandoned.
 int  load_file(const char* name);
 // Write the whole text to `name` (null or empty: orig_name; ">>name" appends); 1 if written.
-// Opens name to add lines at its end (creating it when missing); in text mode a closing
-// Ctrl-Z is written over, so the added lines stay readable. -1 on failure.
-int  open_for_append(const char* name, bool text);
 int  save_file(const char* name, int force);
 // Abandon the text unless it is modified (force overrides); 1 if abandoned or none.
 int  discard_file(int force);

@@ -116,6 +116,8 @@ void preserve_and_exit(int signal_number) {
     // not emptied: only the temp files they and the editor hold are deleted.
     remove_temp_files(!kept);
     remove_filter_files();
+    // A write cut short leaves the file as it was; the new file beside it goes.
+    if (replacing && replacing->temp[0]) file_delete(replacing->temp);
     // Exit handlers could wait for a lock that the interrupted code holds.
     process_exit_now(status);
 }

@@ -51,7 +51,7 @@ int row_of(Screen& s, const std::string& wanted) {
 
 TEST_F(ExMode, PromptErrorAndListing) {
     Screen s(ex_on_file());
-    ASSERT_GE(row_of(s, "\"f\"  2 lines, 25 chars"), 0) << s.text();
+    ASSERT_GE(row_of(s, "\"f\"  2 lines, 23 chars"), 0) << s.text();
     EXPECT_EQ(row_of(s, ":"), s.rows() - 1);
     EXPECT_EQ(s.cursor(), std::make_pair(s.rows() - 1, 1));
 
@@ -88,7 +88,7 @@ TEST_F(ExMode, ConfirmedSubstituteAsksAtEveryMatch) {
     ASSERT_TRUE(s.wait_for("Wrote")) << s.text();
     s.send("q\r");
     ASSERT_TRUE(s.wait_exit()) << s.text();
-    EXPECT_EQ(file(), "one\ttwo\r\nAn apple A day\r\n\x1a");
+    EXPECT_EQ(file(), "one\ttwo\nAn apple A day\n");
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ fs::path fresh_dir(const std::string& name) {
 }
 
 // n lines of "xxxxxxxxxxxxxxx".
-std::string x_lines(int n, const char* end = "\n") {
+std::string x_lines(int n) {
     std::string text;
-    for (int k = 0; k < n; ++k) text += std::string("xxxxxxxxxxxxxxx") + end;
+    for (int k = 0; k < n; ++k) text += "xxxxxxxxxxxxxxx\n";
     return text;
 }
 
@@ -88,14 +88,14 @@ TEST(Interrupt, CtrlCStopsALongGlobal) {
 
     // The interrupt lands between two changes of lines: every line is whole, changed or kept.
     const morak::test::LineTally lines =
-        morak::test::tally_lines(read_file(dir / "part"), "yyyyyyyyyyyyyyy\r", "xxxxxxxxxxxxxxx\r");
+        morak::test::tally_lines(read_file(dir / "part"), "yyyyyyyyyyyyyyy", "xxxxxxxxxxxxxxx");
     EXPECT_GT(lines.changed, 0u);
     EXPECT_GT(lines.kept, 0u) << "the global ran to its end before the interrupt";
     EXPECT_EQ(lines.total, 120000u);
     EXPECT_EQ(lines.changed + lines.kept, 120000u);
     std::string original;
-    for (int k = 0; k < 120000; ++k) original += "xxxxxxxxxxxxxxx\r\n";
-    EXPECT_EQ(read_file(dir / "undone"), original + "\x1a") << "one undo gives back the text";
+    for (int k = 0; k < 120000; ++k) original += "xxxxxxxxxxxxxxx\n";
+    EXPECT_EQ(read_file(dir / "undone"), original) << "one undo gives back the text";
     if (!HasFailure()) fs::remove_all(dir);
 }
 
@@ -119,7 +119,7 @@ TEST(Interrupt, CtrlCAbandonsTheLineBeingTyped) {
     ASSERT_TRUE(s.wait_for("Wrote \"out\"")) << s.text();
     s.send("q\r");
     ASSERT_TRUE(s.wait_exit()) << s.text();
-    EXPECT_EQ(read_file(dir / "out").substr(0, 2), "a\r");
+    EXPECT_EQ(read_file(dir / "out"), "a\n");
     if (!HasFailure()) fs::remove_all(dir);
 }
 
@@ -155,9 +155,9 @@ TEST(Interrupt, CtrlCEndsTheStartUpScripts) {
 // the last change.
 TEST(HangUp, ClosingTheTerminalPreservesTheText) {
     const int lines = 120000;
-    const std::string first_changed = "Axxxxxxxxxxxxxx\r\n";
-    const std::string second_changed = "Bxxxxxxxxxxxxxx\r\n";
-    const std::string rest = x_lines(lines - 2, "\r\n");
+    const std::string first_changed = "Axxxxxxxxxxxxxx\n";
+    const std::string second_changed = "Bxxxxxxxxxxxxxx\n";
+    const std::string rest = x_lines(lines - 2);
     const struct {
         const char* what;
         const char* command;  // sent before the terminal closes
@@ -199,7 +199,7 @@ TEST(HangUp, ClosingTheTerminalPreservesTheText) {
             std::string recover = "cd '" + dir.string() + "' && HOME='" + s.home() + "' '" +
                                   MORAK_BINARY_DIR + "/mrkrec' big recovered > mrkrec.out 2>&1";
             ASSERT_EQ(std::system(recover.c_str()), 0) << read_file(dir / "mrkrec.out");
-            std::string second = c.both_changes ? second_changed : "xxxxxxxxxxxxxxx\r\n";
+            std::string second = c.both_changes ? second_changed : "xxxxxxxxxxxxxxx\n";
             EXPECT_TRUE(read_file(dir / "recovered") == first_changed + second + rest)
                 << read_file(dir / "recovered").substr(0, 40);
             if (!HasFailure()) fs::remove_all(dir);

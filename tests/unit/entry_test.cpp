@@ -202,12 +202,12 @@ TEST_F(Startup, StartupCommandAndPlusCommand) {
         const char* result;
     };
     const Case cases[] = {
-        {"-e -c 2d f",       "w\nq\n",  "1\r\n3\r\n\x1a"},
-        {"-e -c2d f",        "w\nq\n",  "1\r\n3\r\n\x1a"},
-        {"-e + f",           "d\nw\nq\n", "1\r\n2\r\n\x1a"},
-        {"-e +1 f",          "d\nw\nq\n", "2\r\n3\r\n\x1a"},
-        {"-e -c 3d +2 f",    "d\nw\nq\n", "1\r\n3\r\n\x1a"},
-        {"-e -c 's/1/a\\|b/' f", "w\nq\n", "a|b\r\n2\r\n3\r\n\x1a"},
+        {"-e -c 2d f",       "w\nq\n",  "1\n3\n"},
+        {"-e -c2d f",        "w\nq\n",  "1\n3\n"},
+        {"-e + f",           "d\nw\nq\n", "1\n2\n"},
+        {"-e +1 f",          "d\nw\nq\n", "2\n3\n"},
+        {"-e -c 3d +2 f",    "d\nw\nq\n", "1\n3\n"},
+        {"-e -c 's/1/a\\|b/' f", "w\nq\n", "a|b\n2\n3\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -222,7 +222,7 @@ TEST_F(Startup, ProgramNameSelectsTheStartMode) {
     run("-e f", "s/1/2/\nw\nq!\n", "EXINIT=", "morakview");
     EXPECT_EQ(read("f"), "1\n") << "a name ending in w starts read-only";
     run("f", "s/1/2/\nw\nq\n", "EXINIT=", "morakex");
-    EXPECT_EQ(read("f"), "2\r\n\x1a") << "a name ending in x starts in ex mode";
+    EXPECT_EQ(read("f"), "2\n") << "a name ending in x starts in ex mode";
 }
 
 // A script needs no terminal description: whatever TERM says, even a name that has none, the
@@ -239,7 +239,7 @@ TEST_F(Startup, AScriptRunsWithoutATerminalDescription) {
 
 TEST_F(Startup, NoFileNamesGiveAnEmptyUnnamedTextAndStatusOne) {
     EXPECT_EQ(run("-e", "s/^/hello/\nw out\nq\n"), 1);
-    EXPECT_EQ(read("out"), "hello\r\n\x1a");
+    EXPECT_EQ(read("out"), "hello\n");
     EXPECT_EQ(run("-e", "q\n"), 1);
 }
 
@@ -266,7 +266,7 @@ TEST_F(Startup, TagFlagGoesToTheDefinition) {
     write("tags", "broken line\nmain\tmain.c\t/^main(/\nlast\tmain.c\t3\n");
     write("main.c", "int x;\nmain()\n{\n}\n");
     run("-e -t main", "d\nw\nq\n");
-    EXPECT_EQ(read("main.c"), "int x;\r\n{\r\n}\r\n\x1a");
+    EXPECT_EQ(read("main.c"), "int x;\n{\n}\n");
 }
 
 TEST_F(Startup, ErrlistFlagGoesToTheFirstError) {
@@ -274,23 +274,23 @@ TEST_F(Startup, ErrlistFlagGoesToTheFirstError) {
     write("errlist", "linker: 12 errors\na.c:3: error: bad\n");
     write("mine", "a.c 2: warning: odd\n");
     run("-e -m", "d\nw\nq\n");
-    EXPECT_EQ(read("a.c"), "1\r\n2\r\n4\r\n\x1a") << "-m as the last argument reads \"errlist\"";
+    EXPECT_EQ(read("a.c"), "1\n2\n4\n") << "-m as the last argument reads \"errlist\"";
     write("a.c", "1\n2\n3\n4\n");
     run("-e -m mine", "d\nw\nq\n");
-    EXPECT_EQ(read("a.c"), "1\r\n3\r\n4\r\n\x1a");
+    EXPECT_EQ(read("a.c"), "1\n3\n4\n");
 }
 
 TEST_F(Startup, ExinitOrElseTheHomeScript) {
-    write("home/morak.rc", "set nocontrolz\n");
+    write("home/morak.rc", "set controlz\n");
     struct Case {
         const char* env;
         const char* result;
     };
     const Case cases[] = {
-        {"",                                  "1\r\n"},      // the home script ran
-        {"EXINIT='\"set nocontrolz\"'",       "1\r\n"},      // quotes around EXINIT dropped
-        {"EXINIT='set report=3'",             "1\r\n\x1a"},  // EXINIT replaces the home script
-        {"EXINIT='set report=3|set nocontrolz'", "1\r\n"},   // "|" separates commands
+        {"",                                  "1\n\x1a"},  // the home script ran
+        {"EXINIT='\"set controlz\"'",         "1\n\x1a"},  // quotes around EXINIT dropped
+        {"EXINIT='set report=3'",             "1\n"},      // EXINIT replaces the home script
+        {"EXINIT='set report=3|set controlz'", "1\n\x1a"}, // "|" separates commands
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.env);
@@ -301,13 +301,13 @@ TEST_F(Startup, ExinitOrElseTheHomeScript) {
 }
 
 TEST_F(Startup, CurrentDirectoryScriptRunsUnderSaferOnlyWithExrc) {
-    write("morak.rc", "set nocontrolz\n!touch ran-shell\n");
+    write("morak.rc", "set controlz\n!touch ran-shell\n");
     write("f", "1\n");
     run("-e f", "w\nq\n", "EXINIT=");
-    EXPECT_EQ(read("f"), "1\r\n\x1a") << "without exrc the script is not read";
+    EXPECT_EQ(read("f"), "1\n") << "without exrc the script is not read";
 
     run("-e f", "w\n!touch later\nq\n", "EXINIT='set exrc'");
-    EXPECT_EQ(read("f"), "1\r\n");
+    EXPECT_EQ(read("f"), "1\n\x1a");
     EXPECT_FALSE(fs::exists(dir / "ran-shell")) << "safer refuses the shell command";
     EXPECT_TRUE(fs::exists(dir / "later")) << "safer is restored after the script";
 
@@ -351,14 +351,13 @@ TEST_F(Startup, InterruptStopsALongGlobalAndLeavesOneUndoableChange) {
         << "the editor went on to q!";
     // The interrupt lands between two changes of lines, never inside one: every line is
     // whole, either changed or kept.
-    const test::LineTally lines = test::tally_lines(read("part"), "yyyyyyyyyyyyyyy\r", "xxxxxxxxxxxxxxx\r");
+    const test::LineTally lines = test::tally_lines(read("part"), "yyyyyyyyyyyyyyy", "xxxxxxxxxxxxxxx");
     EXPECT_GT(lines.changed, 0u);
     EXPECT_GT(lines.kept, 0u) << "the global ran to its end: the interrupt came too late";
     EXPECT_EQ(lines.total, 120000u);
     EXPECT_EQ(lines.changed + lines.kept, 120000u);
     std::string original;
-    for (int k = 0; k < 120000; ++k) original += "xxxxxxxxxxxxxxx\r\n";
-    EXPECT_EQ(read("undone"), original + "\x1a") << "one undo gives back the text";
+    EXPECT_EQ(read("undone"), big) << "one undo gives back the text";
 }
 
 // An interrupt while a filter's child runs belongs to the child: the editor waits for it,
@@ -367,7 +366,7 @@ TEST_F(Startup, InterruptDuringAFilterLeavesTheEditorWhole) {
     write("f", "1\n2\n");
     ASSERT_EQ(run_interrupted(dir, "f", "%!echo started >&2; sleep 1; echo late\n", "started", "0.3",
                               "w\nq\n"), 0);
-    EXPECT_EQ(read("f"), "late\r\n\x1a");
+    EXPECT_EQ(read("f"), "late\n");
     EXPECT_NE(messages().find("Wrote \"f\""), std::string::npos);
 }
 

@@ -136,8 +136,8 @@ TEST_F(Captured, OutputStatusAndInputAndTheHandlesPutBack) {
     EXPECT_EQ(read_all(fd), "a\nb\n");
     EXPECT_EQ(end_captured(fd), 0);
 
-    fd = run_captured("printf 'one\\r\\ntwo\\032three'", 0);
-    EXPECT_EQ(read_all(fd), "one\ntwo") << "read back in text mode";
+    fd = run_captured("printf 'one\\r\\ntw\\ro\\032\\r\\n\\032'", 0);
+    EXPECT_EQ(read_all(fd), "one\ntw\ro\x1a\n") << "a CR before a newline and a closing Ctrl-Z dropped";
     end_captured(fd);
 
     fstat(0, &after_in);

@@ -5,10 +5,14 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "cut/cut.h"
@@ -88,17 +92,15 @@ TEST_F(FilesTest, LoadingTurnsAnyBytesIntoWholeLinesWithItsNotices) {
     const char* added = "Newline characters have been inserted to break up long lines\n";
     const char* backspaces = "Backspace characters deleted due to ':set beautify'\n";
     const LoadCase cases[] = {
-        {"plain",     "a\nbc\n",              false, "a\nbc\n",      "\"f\"  2 lines, 7 chars\n", 0},
-        {"crlf",      "a\r\nbc\r\n",          false, "a\nbc\n",      "\"f\"  2 lines, 7 chars\n", 0},
-        {"ctrl-z",    "a\n\x1a" "after\n",       false, "a\n",          "\"f\"  1 line, 3 chars\n", 0},
-        {"nul",       std::string("a\0b\n", 4), false, "a\x80" "b\n", std::string("\"f\"  1 line, 5 chars\n") + nuls, FILE_HAD_NULS},
-        {"unended",   "a\nlast",              false, "a\nlast\n",    std::string("\"f\"  2 lines, 9 chars\n") + added, FILE_ADDED_NEWLINES},
-        {"empty",     "",                     false, "\n",           "\"f\"  1 line, 2 chars\n", 0},
+        {"plain",     "a\nbc\n",              false, "a\nbc\n",      "\"f\"  2 lines, 5 chars\n", 0},
+        {"nul",       std::string("a\0b\n", 4), false, "a\x80" "b\n", std::string("\"f\"  1 line, 4 chars\n") + nuls, FILE_HAD_NULS},
+        {"unended",   "a\nlast",              false, "a\nlast\n",    std::string("\"f\"  2 lines, 6 chars\n") + added, FILE_ADDED_NEWLINES},
+        {"empty",     "",                     false, "\n",           "\"f\"  1 line, 0 chars\n", 0},
         {"long line", std::string(5000, 'x') + "\n", false, broken,
-         "\"f\"  38 lines, 5076 chars\n" + std::string(added), FILE_ADDED_NEWLINES},
-        {"controls",  "a\bb\x1b" "c\f\t\n",   false, "a\bb\x1b" "c\f\t\n", "\"f\"  1 line, 9 chars\n", 0},
-        {"beautify",  "a\bb\x1b" "c\f\t\x01\n", true, "abc\f\t\n",    std::string("\"f\"  1 line, 7 chars\n") + backspaces, FILE_HAD_BACKSPACES},
-        {"high bytes", "\xb0\xa1\xff\n",      false, "\xb0\xa1\xff\n", "\"f\"  1 line, 5 chars\n", 0},
+         "\"f\"  38 lines, 5001 chars\n" + std::string(added), FILE_ADDED_NEWLINES},
+        {"controls",  "a\bb\x1b" "c\f\t\n",   false, "a\bb\x1b" "c\f\t\n", "\"f\"  1 line, 8 chars\n", 0},
+        {"beautify",  "a\bb\x1b" "c\f\t\x01\n", true, "abc\f\t\n",    std::string("\"f\"  1 line, 9 chars\n") + backspaces, FILE_HAD_BACKSPACES},
+        {"high bytes", "\xb0\xa1\xff\n",      false, "\xb0\xa1\xff\n", "\"f\"  1 line, 4 chars\n", 0},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +116,57 @@ TEST_F(FilesTest, LoadingTurnsAnyBytesIntoWholeLinesWithItsNotices) {
         EXPECT_EQ(cursor, make_mark(1, 0));
         EXPECT_STREQ(orig_name, "f");
         EXPECT_EQ(discard_file(1), 1);
+    }
+}
+
+// A file keeps its line ends: a DOS file (a CR before every newline) loses those CRs and its
+// closing Ctrl-Z on the way in and gets them back on the way out; any other file is text
+// byte for byte. The crlf option says which form is written; the counts are bytes on disk.
+TEST_F(FilesTest, LineEndsAreKeptAndCanBeConverted) {
+    struct Case {
+        const char* name;
+        std::string disk;      // the file before loading
+        std::string text;      // what the store holds
+        int crlf;              // the option after loading
+        int set_crlf;          // -1 leaves it, else the value set before writing
+        int controlz;
+        std::string written;   // the file after writing
+    } cases[] = {
+        {"LF file",          "a\nb\n",               "a\nb\n",          0, -1, 0, "a\nb\n"},
+        {"CR LF file",       "a\r\nb\r\n",           "a\nb\n",          1, -1, 0, "a\r\nb\r\n"},
+        {"mixed",            "a\r\nb\n",             "a\r\nb\n",        0, -1, 0, "a\r\nb\n"},
+        {"lone CR in DOS",   "a\rb\r\n",             "a\rb\n",          1, -1, 0, "a\rb\r\n"},
+        {"0x1A inside",      "a\x1a" "b\nc\n",       "a\x1a" "b\nc\n",  0, -1, 0, "a\x1a" "b\nc\n"},
+        {"0x1A inside DOS",  "a\x1a\r\nb\r\n",       "a\x1a\nb\n",      1, -1, 0, "a\x1a\r\nb\r\n"},
+        {"final Ctrl-Z DOS", "a\r\nb\r\n\x1a",       "a\nb\n",          1, -1, 0, "a\r\nb\r\n\x1a"},
+        {"final Ctrl-Z LF",  "a\nb\n\x1a",           "a\nb\n\x1a\n",    0, -1, 0, "a\nb\n\x1a\n"},
+        {"no newline",       "a\r",                  "a\r\n",           0, -1, 0, "a\r\n"},
+        {"set crlf",         "a\nb\n",               "a\nb\n",          0, 1,  0, "a\r\nb\r\n"},
+        {"set nocrlf",       "a\r\nb\r\n\x1a",       "a\nb\n",          1, 0,  0, "a\nb\n"},
+        {"controlz",         "a\nb\n",               "a\nb\n",          0, -1, 1, "a\nb\n\x1a"},
+        {"controlz DOS",     "a\r\nb\r\n\x1a",       "a\nb\n",          1, -1, 1, "a\r\nb\r\n\x1a"},
+    };
+    auto first_line = [](const std::string& s) { return s.substr(0, s.find('\n') + 1); };
+    auto ends_with = [](const std::string& s, const std::string& end) {
+        return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes("f", c.disk);
+        opt_crlf = static_cast<unsigned char>(!c.crlf);
+        opt_controlz = static_cast<unsigned char>(c.controlz);
+        output();
+        load_file("f");
+        EXPECT_EQ(store_text(), c.text);
+        EXPECT_EQ(opt_crlf, c.crlf);
+        std::string loaded = first_line(output());
+        EXPECT_TRUE(ends_with(loaded, ", " + std::to_string(c.disk.size()) + " chars\n")) << loaded;
+        if (c.set_crlf >= 0) opt_crlf = static_cast<unsigned char>(c.set_crlf);
+        EXPECT_EQ(save_file(nullptr, 0), 1);
+        EXPECT_EQ(read_bytes("f"), c.written);
+        std::string saved = output();
+        EXPECT_TRUE(ends_with(saved, ", " + std::to_string(c.written.size()) + " characters\n")) << saved;
+        discard_file(1);
     }
 }
 
@@ -239,10 +292,10 @@ TEST_F(FilesTest, AMissingFileIsANewFile) {
     EXPECT_EQ(opt_newfile, 1);
     EXPECT_FALSE(file_exists("new.txt"));
     EXPECT_EQ(save_file(nullptr, 0), 1);
-    EXPECT_EQ(read_bytes("new.txt"), "\r\n\x1a");
+    EXPECT_EQ(read_bytes("new.txt"), "\n");
 }
 
-TEST_F(FilesTest, WritingProducesTextModeBytesAndClearsTheExitStatusBit) {
+TEST_F(FilesTest, WritingGivesTheTextsBytesAndClearsTheExitStatusBit) {
     write_bytes("f", std::string("one\ntwo\0\n", 9));
     load_file("f");
     exit_status = 1;
@@ -251,8 +304,8 @@ TEST_F(FilesTest, WritingProducesTextModeBytesAndClearsTheExitStatusBit) {
     for (int controlz : {1, 0}) {
         opt_controlz = static_cast<unsigned char>(controlz);
         EXPECT_EQ(save_file(nullptr, 0), 1);
-        EXPECT_EQ(output(), "Wrote \"f\"  2 lines, 11 characters\n");
-        EXPECT_EQ(read_bytes("f"), std::string("one\r\ntwo\x80\r\n") + (controlz ? "\x1a" : ""));
+        EXPECT_EQ(output(), controlz ? "Wrote \"f\"  2 lines, 10 characters\n" : "Wrote \"f\"  2 lines, 9 characters\n");
+        EXPECT_EQ(read_bytes("f"), std::string("one\ntwo\x80\n") + (controlz ? "\x1a" : ""));
     }
     EXPECT_EQ(exit_status, 0);
     EXPECT_EQ(file_flags & (FILE_MODIFIED | FILE_NOT_EDITED), 0);
@@ -261,7 +314,7 @@ TEST_F(FilesTest, WritingProducesTextModeBytesAndClearsTheExitStatusBit) {
     exit_status = 1;
     file_flags |= FILE_MODIFIED;
     EXPECT_EQ(save_file(">>f", 0), 1);
-    EXPECT_EQ(read_bytes("f"), "one\r\ntwo\x80\r\none\r\ntwo\x80\r\n");
+    EXPECT_EQ(read_bytes("f"), "one\ntwo\x80\none\ntwo\x80\n");
     EXPECT_EQ(exit_status, 0);
     EXPECT_EQ(file_flags & FILE_MODIFIED, 0);
     EXPECT_STREQ(prev_orig_name, "");
@@ -282,11 +335,11 @@ TEST_F(FilesTest, WritingElsewhereNeedsForceAndBecomesTheAlternateName) {
         const char* other;
     } cases[] = {
         {"other",     0, 0, "File already exists - Use :w! to overwrite\n", "old\n"},
-        {">>other",   0, 1, "Wrote \"other\"  1 lines, 6 characters\n", "old\ntext\r\n"},
-        {">> \tother", 0, 1, "Wrote \"other\"  1 lines, 6 characters\n", "old\ntext\r\ntext\r\n"},
-        {"other",     1, 1, "Wrote \"other\"  1 lines, 6 characters\n", "text\r\n"},
-        {">>missing", 0, 0, "Can't write to \"missing\" -- NOT WRITTEN\n", "text\r\n"},
-        {"sub/x",     0, 0, "Can't write to \"sub/x\" -- NOT WRITTEN\n", "text\r\n"},
+        {">>other",   0, 1, "Wrote \"other\"  1 lines, 5 characters\n", "old\ntext\n"},
+        {">> \tother", 0, 1, "Wrote \"other\"  1 lines, 5 characters\n", "old\ntext\ntext\n"},
+        {"other",     1, 1, "Wrote \"other\"  1 lines, 5 characters\n", "text\n"},
+        {">>missing", 0, 0, "Can't write to \"missing\" -- NOT WRITTEN\n", "text\n"},
+        {"sub/x",     0, 0, "Can't write to \"sub/x\" -- NOT WRITTEN\n", "text\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,52 +355,167 @@ TEST_F(FilesTest, WritingElsewhereNeedsForceAndBecomesTheAlternateName) {
     EXPECT_EQ(save_file("other", 0), 1);
 }
 
-TEST_F(FilesTest, AppendingWritesOverTheClosingControlZ) {
+// Added lines take the form of the file they are added to.
+TEST_F(FilesTest, AppendingKeepsTheFormOfTheFileAddedTo) {
     write_bytes("f", "text\n");
     load_file("f");
-    opt_controlz = 1;
-    EXPECT_EQ(save_file(">>other", 0), 0);   // a missing file is not created by ">>"
-    write_bytes("other", "old\r\n\x1a");
-    EXPECT_EQ(save_file(">>other", 0), 1);
-    EXPECT_EQ(save_file(">>other", 0), 1);
-    EXPECT_EQ(read_bytes("other"), "old\r\ntext\r\ntext\r\n\x1a");
-    ASSERT_EQ(discard_file(1), 1);
-    load_file("other");
-    EXPECT_EQ(line_count, 3);
+    opt_controlz = 0;
+    const struct { const char* name; std::string before; std::string after; } cases[] = {
+        {"DOS file with Ctrl-Z",   "old\r\n\x1a", "old\r\ntext\r\ntext\r\n\x1a"},
+        {"DOS file",               "old\r\n",     "old\r\ntext\r\ntext\r\n"},
+        {"LF file ending in 0x1A", "old\n\x1a",   "old\n\x1atext\ntext\n"},
+        {"empty file",             "",            "text\ntext\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes("other", c.before);
+        EXPECT_EQ(save_file(">>other", 0), 1);
+        EXPECT_EQ(save_file(">>other", 0), 1);
+        EXPECT_EQ(read_bytes("other"), c.after);
+    }
 }
 
-TEST_F(FilesTest, AShortWriteIsReportedAndLeavesTheTextModified) {
-    write_bytes("f", "text\n");
+// A write that cannot finish (here: past the file size limit, as on a full disk) leaves the
+// file as it was and the text modified.
+TEST_F(FilesTest, AFailedWriteLeavesTheOldFileAndTheTextModified) {
+    write_bytes("f", "old\n");
+    write_bytes("other", "kept\n");
     load_file("f");
-    const struct { const char* why; const char* orig; const char* name; int force; std::uint16_t modified; } cases[] = {
-        {"own name",     "/dev/full", nullptr,     0, FILE_MODIFIED},
-        {"another name", "f",         "/dev/full", 1, 0},
+    begin_change(0);
+    for (int k = 0; k < 100; ++k) add_text(make_mark(1, 0), (std::string(99, 'x') + "\n").c_str());
+    end_change();
+    block_sync();
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4096, 4096};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct { const char* why; const char* name; int force; std::uint16_t modified; } cases[] = {
+        {"own name",     nullptr, 0, FILE_MODIFIED},
+        {"another name", "other", 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        std::snprintf(orig_name, sizeof orig_name, "%s", c.orig);
         file_flags = 0;
         exit_status = 1;
         output();
         EXPECT_EQ(save_file(c.name, c.force), 0);
-        EXPECT_EQ(output(), "Trouble writing to \"/dev/full\"\n");
+        EXPECT_EQ(output(), "Trouble writing to \"" + std::string(c.name ? c.name : "f") + "\"\n");
         EXPECT_EQ(file_flags & FILE_MODIFIED, c.modified);
         EXPECT_EQ(exit_status, 1);
     }
+    EXPECT_EQ(read_bytes("f"), "old\n");
+    EXPECT_EQ(read_bytes("other"), "kept\n");
+    EXPECT_NE(std::system("ls -a | grep -q '^\\.f\\.\\|^\\.other\\.'"), 0) << "no new file is left beside them";
+}
+
+// Another program changed the file (or made it) since it was loaded or last written here:
+// writing it needs force. A file that has gone is simply written again.
+TEST_F(FilesTest, AFileChangedOnDiskIsWrittenOnlyWithForce) {
+    const char* changed = "File changed since it was read - Use :w! to overwrite\n";
+    write_bytes("f", "one\n");
+    load_file("f");
+    output();
+    EXPECT_EQ(save_file(nullptr, 0), 1) << "unchanged";
+    write_bytes("f", "someone else\n");
+    output();
+    EXPECT_EQ(save_file(nullptr, 0), 0);
+    EXPECT_EQ(output(), changed);
+    EXPECT_EQ(read_bytes("f"), "someone else\n");
+    EXPECT_EQ(save_file(nullptr, 1), 1);
+    EXPECT_EQ(read_bytes("f"), "one\n");
+    EXPECT_EQ(save_file(nullptr, 0), 1) << "the forced write is the file's state now";
+
+    // The same size, but a new file put in its place.
+    write_bytes("g", "two\n");
+    ASSERT_EQ(rename("g", "f"), 0);
+    output();
+    EXPECT_EQ(save_file(nullptr, 0), 0);
+    EXPECT_EQ(output(), changed);
+
+    ASSERT_EQ(unlink("f"), 0);
+    EXPECT_EQ(save_file(nullptr, 0), 1) << "a file that has gone is no one else's";
+    discard_file(1);
+
+    load_file("new");
+    write_bytes("new", "made meanwhile\n");
+    output();
+    EXPECT_EQ(save_file(nullptr, 0), 0);
+    EXPECT_EQ(output(), changed);
+    EXPECT_EQ(read_bytes("new"), "made meanwhile\n");
+}
+
+// A file with other names is written over in place. While it is, the temp file's header
+// names the text being written, so that a preserved copy holds it; afterwards the header of
+// the last change is back, for undo.
+TEST_F(FilesTest, AFileWithOtherNamesIsWrittenInPlace) {
+    std::string text;
+    for (int k = 0; k < 100; ++k) text += std::string(99, 'x') + "\n";
+    write_bytes("f", "old\n");
+    ASSERT_EQ(link("f", "g"), 0);
+    load_file("f");
+    begin_change(0);
+    add_text(make_mark(1, 0), text.c_str());
+    end_change();
+    block_sync();
+    std::uint16_t header[MAX_BLOCKS];
+    ASSERT_TRUE(read_block_at(temp_fd, 0, reinterpret_cast<char*>(header)));
+    ASSERT_NE(std::memcmp(header, block_map, BLOCK_SIZE), 0) << "block 0 holds the header of the change";
+
+    // Killed half-way through the write (by the file size limit), the editor leaves a temp
+    // file whose header maps the new text.
+    EXPECT_EXIT(({
+                    struct rlimit limit = {4096, 4096};
+                    setrlimit(RLIMIT_FSIZE, &limit);
+                    save_file(nullptr, 0);
+                }),
+                ::testing::KilledBySignal(SIGXFSZ), "");
+    std::uint16_t during[MAX_BLOCKS];
+    ASSERT_TRUE(read_block_at(temp_fd, 0, reinterpret_cast<char*>(during)));
+    EXPECT_EQ(std::memcmp(during, block_map, BLOCK_SIZE), 0);
+    ASSERT_EQ(file_write_at(temp_fd, header, BLOCK_SIZE, 0), BLOCK_SIZE);
+
+    struct stat before, after;
+    ASSERT_EQ(stat("f", &before), 0);
+    EXPECT_EQ(save_file(nullptr, 1), 1);
+    ASSERT_EQ(stat("f", &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(read_bytes("g"), text + "old\n");
+    std::uint16_t restored[MAX_BLOCKS];
+    ASSERT_TRUE(read_block_at(temp_fd, 0, reinterpret_cast<char*>(restored)));
+    EXPECT_EQ(std::memcmp(restored, header, BLOCK_SIZE), 0);
+    EXPECT_EQ(undo(), 1);
+    EXPECT_EQ(store_text(), "old\n");
 }
 
 TEST_F(FilesTest, AReadOnlyTextIsWrittenOnlyWithForce) {
     write_bytes("f", "text\n");
     opt_readonly = 1;
     load_file("f");
-    EXPECT_EQ(output(), "\"f\" [READONLY] 1 line, 6 chars\n");
+    EXPECT_EQ(output(), "\"f\" [READONLY] 1 line, 5 chars\n");
     for (const char* name : {"f", ">>f"}) {
         EXPECT_EQ(save_file(name, 0), 0);
         EXPECT_EQ(output(), "\"f\" [READONLY] -- NOT WRITTEN\n");
     }
     EXPECT_EQ(read_bytes("f"), "text\n");
     EXPECT_EQ(save_file(nullptr, 1), 1);
-    EXPECT_EQ(read_bytes("f"), "text\r\n\x1a");
+    EXPECT_EQ(read_bytes("f"), "text\n");
+    opt_readonly = 0;
+
+    // A file without write bits is read-only for every user, root too; "!" writes it and it
+    // keeps its mode.
+    discard_file(1);
+    write_bytes("locked", "text\n");
+    ASSERT_EQ(chmod("locked", 0444), 0);
+    output();
+    load_file("locked");
+    EXPECT_EQ(output(), "\"locked\" [READONLY] 1 line, 5 chars\n");
+    file_flags |= FILE_MODIFIED;
+    EXPECT_EQ(save_file(nullptr, 0), 0);
+    EXPECT_EQ(output(), "\"locked\" [READONLY] -- NOT WRITTEN\n");
+    EXPECT_EQ(save_file(nullptr, 1), 1);
+    struct stat st;
+    ASSERT_EQ(stat("locked", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    opt_readonly = 1;
 
     // The option guards a file that does not exist yet just the same.
     discard_file(1);
@@ -382,6 +550,16 @@ TEST_F(FilesTest, TheNameBlockHoldsTheFullPathUntilTheTextIsAbandoned) {
         write_name_block(c.name);
         EXPECT_EQ(name_block(), c.block) << (c.name ? c.name : "null");
     }
+
+    // After the name, the form the file is written in, for the recover program; set keeps
+    // it up to date.
+    discard_file(1);
+    write_bytes("dos", "text\r\n\x1a");
+    load_file("dos");
+    EXPECT_EQ(name_block(), padded(std::string(cwd) + "/dos" + std::string(1, '\0') + "form=crlf+ctrl-z"));
+    char off[] = "nocrlf";
+    set_options(off);
+    EXPECT_EQ(name_block(), padded(std::string(cwd) + "/dos"));
 }
 
 // The editor ends; a changed text goes to the preserve program first and, as that cannot
@@ -417,7 +595,7 @@ TEST_F(FilesTest, DiscardKeepsAModifiedTextUnlessForcedOrAutowritten) {
     end_change();
     cursor = make_mark(2, 1);
     EXPECT_EQ(discard_file(0), 1);
-    EXPECT_EQ(read_bytes("f"), "new\r\none\r\ntwo\r\n");
+    EXPECT_EQ(read_bytes("f"), "new\none\ntwo\n");
     EXPECT_EQ(temp_fd, -1);
     EXPECT_EQ(temp_files(), 0);
     EXPECT_STREQ(prev_orig_name, "f");

@@ -183,10 +183,10 @@ TEST_F(OptionsTest, SetAllFillsColumnsInTableOrderWithinTheScreenWidth) {
 }
 
 TEST_F(OptionsTest, SavedLinesAreReadBackByTheSameValues) {
-    set("ts=4 noai tags=\"x \\\"y\\\\\" lines=30 list");
+    set("ts=4 noai tags=\"x \\\"y\\\\\" lines=30 list crlf");
     output();
     std::string path = ::testing::TempDir() + "options_saved";
-    int fd = file_open(path.c_str(), OPEN_WRITE, true);
+    int fd = file_open(path.c_str(), OPEN_WRITE, false);
     ASSERT_GE(fd, 0);
     save_options(fd);
     file_close(fd);
@@ -197,7 +197,7 @@ TEST_F(OptionsTest, SavedLinesAreReadBackByTheSameValues) {
     file_close(in);
     file_delete(path.c_str());
     EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(n)),
-              "set noautoindent\r\nset list\r\nset tabstop=4  \r\nset tags=\"x \\\"y\\\\\"\r\n");
+              "set noautoindent\nset crlf\nset list\nset tabstop=4  \nset tags=\"x \\\"y\\\\\"\n");
 
     opt_tabstop.value = 8;
     std::snprintf(opt_tags, sizeof opt_tags, "tags");

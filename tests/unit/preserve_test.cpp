@@ -74,7 +74,7 @@ TEST_F(PreserveTest, EveryFatalCauseHandsOverTheTextAndEndsWithItsStatus) {
         EXPECT_NE(listing.find(dir + "/f\t" + c.reason + "\t"), std::string::npos) << listing;
 
         EXPECT_EQ(test::run_mrkrec("f recovered"), 0);
-        EXPECT_EQ(read_bytes("recovered"), "first\r\nalpha\r\nbeta\r\n");
+        EXPECT_EQ(read_bytes("recovered"), "first\nalpha\nbeta\n");
         std::remove("recovered");
         std::system("rm -rf .morak-preserve");
         discard_file(1);

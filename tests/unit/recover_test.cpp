@@ -100,7 +100,7 @@ protected:
 
 // The first change is kept; the second was under way as far as the preserved header knows.
 const char* const COMMANDS = "1s/alpha/ALPHA/\n3d\n2p\n";
-const char* const RECOVERED = "ALPHA\r\nbeta\r\ngamma\r\n";
+const char* const RECOVERED = "ALPHA\nbeta\ngamma\n";
 
 TEST_F(RecoverTest, TheTextComesBackAfterTheEditorDies) {
     const struct { int signal; int status; const char* reason; } cases[] = {
@@ -141,7 +141,27 @@ TEST_F(RecoverTest, TheNewestTextOfAFileIsTheOneRecovered) {
     start_editor("1s/alpha/NEWER/\n3d\n2p\n", "beta");
     stop_editor(SIGTERM);
     EXPECT_EQ(run_mrkrec("f.txt copy.txt"), 0);
-    EXPECT_EQ(read_bytes("copy.txt"), "NEWER\r\nbeta\r\ngamma\r\n");
+    EXPECT_EQ(read_bytes("copy.txt"), "NEWER\nbeta\ngamma\n");
+}
+
+// The text comes back in the form the file is written in: as loaded, or as set.
+TEST_F(RecoverTest, TheTextComesBackWithTheFilesLineEnds) {
+    const struct { const char* file; const char* commands; const char* recovered; } cases[] = {
+        {"alpha\r\nbeta\r\ngamma\r\n\x1a", COMMANDS,                  "ALPHA\r\nbeta\r\ngamma\r\n\x1a"},
+        {"alpha\r\nbeta\r\ngamma\r\n",     COMMANDS,                  "ALPHA\r\nbeta\r\ngamma\r\n"},
+        {"alpha\nbeta\ngamma\n",            "set crlf\n1s/alpha/ALPHA/\n3d\n2p\n",   "ALPHA\r\nbeta\r\ngamma\r\n"},
+        {"alpha\r\nbeta\r\ngamma\r\n",     "set nocrlf\n1s/alpha/ALPHA/\n3d\n2p\n", "ALPHA\nbeta\ngamma\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commands);
+        std::ofstream("f.txt", std::ios::binary) << c.file;
+        start_editor(c.commands, "beta");
+        EXPECT_EQ(stop_editor(SIGTERM), 15);
+        EXPECT_EQ(run_mrkrec("f.txt copy.txt"), 0);
+        EXPECT_EQ(read_bytes("copy.txt"), c.recovered);
+        std::remove("copy.txt");
+        std::system("rm -rf .morak-preserve mrk_*");
+    }
 }
 
 TEST_F(RecoverTest, TheTempFileOfARunningOrCleanlyEndedEditorIsNoText) {
@@ -195,7 +215,7 @@ TEST_F(RecoverTest, ARemovedTempFileIsMadeAgain) {
     ASSERT_EQ(unlink(temp.c_str()), 0);
     EXPECT_EQ(stop_editor(SIGTERM), 15);
     EXPECT_EQ(run_mrkrec("f.txt copy.txt"), 0);
-    EXPECT_EQ(read_bytes("copy.txt"), "ALPHA\r\nbeta\r\n");
+    EXPECT_EQ(read_bytes("copy.txt"), "ALPHA\nbeta\n");
 }
 
 // The recover program looks for the temp files of a killed editor where the editor made
@@ -279,7 +299,7 @@ TEST_F(RecoverTest, ThePreserveDirectoryMustBeTheUsersOwn) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     EXPECT_EQ(run_mrkrec("/x/f out"), 0);
-    EXPECT_EQ(read_bytes("out"), "hello\r\n");
+    EXPECT_EQ(read_bytes("out"), "hello\n");
 }
 
 TEST_F(RecoverTest, ATempFileWithoutTextIsNotPreserved) {

@@ -34,7 +34,7 @@ std::string outcome(const char* pattern, const char* line, int from, bool line_s
     std::string r = at(p->group_start[0]) + "-" + at(p->group_end[0]);
     for (int k = 1; k < RE_GROUPS; ++k)
         if (p->group_start[k])
-            r += " " + std::to_string(k) + ":" + at(p->group_start[k]) + "-" + at(p->group_end[k]);
+            r += std::string(" ") + std::to_string(k) + ":" + at(p->group_start[k]) + "-" + at(p->group_end[k]);
     if (p->leave_at) r += " =" + at(p->leave_at);
     return r;
 }

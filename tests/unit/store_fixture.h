@@ -17,7 +17,7 @@
 
 namespace morak {
 
-// Temp file number n of this process, by the documented naming rule.
+// Temp file number n of this process, named as the store names it.
 inline std::string store_temp_name(int n) {
     char name[TEMP_NAME_SIZE];
     build_temp_name(name, sizeof name, n);
@@ -64,7 +64,7 @@ inline void open_store(const std::string& text) {
         blocks.back() += text.substr(start, end - start);
         start = end;
     }
-    if (blocks[0].empty()) blocks[0] = "\n";
+    if (blocks[0].empty()) blocks[0].assign(1, '\n');
     open_store_blocks(blocks);
 }
 

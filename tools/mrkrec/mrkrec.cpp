@@ -24,8 +24,8 @@ const char* const USAGE =
     "usage: mrkrec [-d DIR]     list the preserved texts (file name, reason, time)\n"
     "       mrkrec [-d DIR] [-f] NAME [OUTPUT]\n"
     "                           write the newest preserved text of NAME to OUTPUT (default\n"
-    "                           NAME), with CR LF line ends as the editor writes files;\n"
-    "                           an existing file is overwritten only with -f\n"
+    "                           NAME), with the line ends the file had (CR LF for a DOS\n"
+    "                           file); an existing file is overwritten only with -f\n"
     "Texts are kept by mrkprsv in $HOME/.morak-preserve (without HOME: <TMPDIR or\n"
     "/tmp>/morak-preserve-UID); temp files of an editor that was killed, or that could\n"
     "not preserve its text, are found in DIR, else in the editor's default temp directory\n"
@@ -66,9 +66,10 @@ std::string info_field(const std::string& info, const char* key) {
 }
 
 // The name block of the temp-file image at base in path, or "" when unreadable or abandoned.
-std::string name_of(int fd, off_t base) {
+std::string name_of(int fd, off_t base, morak::preserved::FileForm* form = nullptr) {
     char block[BLOCK];
     if (!read_at(fd, base + BLOCK, block, sizeof block)) return "";
+    if (form) *form = morak::preserved::form_in_block(block);
     return morak::preserved::name_in_block(block);
 }
 
@@ -142,13 +143,15 @@ std::string time_text(long long t) {
 }
 
 // The text of a temp-file image: the blocks that block 0 maps, in order, each up to its
-// first NUL, with every newline written as CR LF like the editor writes files.
+// first NUL, in the form the name block gives (CR LF line ends, a closing Ctrl-Z).
 bool rebuild(const Candidate& c, std::string& text, std::string& problem) {
     int fd = open(c.path.c_str(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0) {
         problem = c.path + ": " + std::strerror(errno);
         return false;
     }
+    morak::preserved::FileForm form;
+    name_of(fd, c.base, &form);
     unsigned char map[BLOCK];
     bool ok = read_at(fd, c.base, reinterpret_cast<char*>(map), sizeof map);
     int blocks = 0;
@@ -161,12 +164,13 @@ bool rebuild(const Candidate& c, std::string& text, std::string& problem) {
             break;
         }
         for (std::size_t k = 0, n = strnlen(block, BLOCK); k < n; ++k) {
-            if (block[k] == '\n') text += '\r';
+            if (block[k] == '\n' && form.crlf) text += '\r';
             text += block[k];
         }
         ++blocks;
     }
     close(fd);
+    if (ok && form.control_z) text += '\x1A';
     if (!ok) problem = c.path + ": damaged copy (a block of the text cannot be read)";
     else if (blocks == 0) problem = c.path + ": the copy holds no text";
     return ok && blocks > 0;

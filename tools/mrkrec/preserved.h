@@ -61,6 +61,23 @@ inline std::string name_in_block(const char* block) {
     return std::string(block, strnlen(block, BLOCK));
 }
 
+// How the edited file is written: the name block may say, after the name and its NUL,
+// "form=crlf" (CR LF line ends) or "form=crlf+ctrl-z" (and a closing Ctrl-Z); without that
+// the text's bytes are the file's.
+struct FileForm {
+    bool crlf = false;
+    bool control_z = false;
+};
+inline FileForm form_in_block(const char* block) {
+    FileForm form;
+    std::size_t at = strnlen(block, BLOCK) + 1;
+    if (at >= BLOCK) return form;
+    std::string field(block + at, strnlen(block + at, BLOCK - at));
+    form.crlf = field == "form=crlf" || field == "form=crlf+ctrl-z";
+    form.control_z = field == "form=crlf+ctrl-z";
+    return form;
+}
+
 // Writes all count bytes, going on after interrupted or partial writes; false on an error.
 inline bool write_all(int fd, const char* data, std::size_t count) {
     while (count > 0) {

@@ -2,6 +2,8 @@
 // the one named by -f FILE) points to: the file name and line, then the lines from the tag's
 // address to the end of the definition (a line that starts with "}", the first blank line,
 // or 40 lines).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,14 @@ struct Tag {
     std::string address;
 };
 
+// Only regular files are read: a FIFO or a device could wait for ever or never end.
+bool regular_file(const char* name) {
+    struct stat st;
+    return stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool find_tag(const char* tags, const std::string& word, Tag& tag) {
+    if (!regular_file(tags)) return false;
     std::ifstream in(tags, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
@@ -83,8 +92,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: \"%s\" not found in %s\n", argv[0], word.c_str(), tags);
         return 1;
     }
-    std::ifstream in(tag.file, std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    if (regular_file(tag.file.c_str())) in.open(tag.file, std::ios::binary);
+    if (!in.is_open()) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], tag.file.c_str());
         return 1;
     }
