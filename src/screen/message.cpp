@@ -10,6 +10,7 @@
 #include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
+#include "screen/history.h"
 #include "screen/keys.h"
 #include "screen/redraw.h"
 #include "store/blocks.h"
@@ -72,6 +73,17 @@ void echo(int c) {
 
 void send_backspaces(int count) {
     while (count-- > 0) echo(BS);
+}
+
+// After a '#' was read: 1 for Up, -1 for Down when the '#' began the keyboard's code of that
+// key, whose two bytes arrive from one console read; the code's second byte is taken. A '#'
+// typed on its own or pushed into the queue as text (^P, maps, macros) is 0: a plain '#'.
+int history_step(bool from_console) {
+    if (!from_console || fill_pos - read_pos != 1) return 0;
+    char code = key_queue[read_pos];
+    if (code != 'H' && code != 'P') return 0;
+    get_key(0);
+    return code == 'H' ? 1 : -1;
 }
 
 }  // namespace
@@ -215,6 +227,12 @@ int read_ex_line(int prompt, char* buffer, int size) {
     bool dropping_marks = false;
     int erased = 0;  // the byte the last erase removed, for digraphs; 0 none
     ex_line_overflow = 0;
+    // Up and Down replace the line by one of the prompt's history; its bytes are then stored
+    // one by one as literal keys. Lines from a script are not typed: no history off a terminal.
+    int kind = batch_mode ? -1 : history_kind(prompt);
+    int back = 0;               // places back in the history; 0: the line as typed
+    char typed_line[2048];      // the line as typed before the first Up
+    const char* recall = "";    // bytes of a recalled line not yet stored
 
     move_to_bottom();
     if (prompt) {
@@ -237,6 +255,19 @@ int read_ex_line(int prompt, char* buffer, int size) {
         send_backspaces(w);
         column -= w;
     };
+    auto erase_all = [&]() {
+        ex_line_overflow = 0;
+        while (n > 0) erase_last(false);
+        clear_eol();
+        column = prompt_width;
+    };
+    auto end_line = [&]() {
+        clear_eol();
+        flush_output();
+        buffer[n] = 0;
+        if (kind >= 0 && !ex_line_overflow) history_add(kind, buffer, n);
+        return n;
+    };
 
     for (;;) {
         auto next_key = [&]() {
@@ -244,22 +275,24 @@ int read_ex_line(int prompt, char* buffer, int size) {
                                                     : get_key(KEY_CTX_EXLINE, buffer, n);
         };
         buffer[n] = 0;
-        int key = next_key();
-        if (dropping_marks || (key == CTRL_O && !quoted)) {
+        bool recalled = *recall != 0;
+        bool from_console = read_pos >= fill_pos;
+        int key = recalled ? static_cast<unsigned char>(*recall++) : next_key();
+        if (!recalled && (dropping_marks || (key == CTRL_O && !quoted))) {
             key = quoted ? get_key(0) : get_key(KEY_CTX_EXLINE);
             if (key == CTRL_V) dropping_marks = true;
         }
         // Ctrl-C abandons the line; the key that ended the wait is no part of it.
         if (interrupt_pending()) return -1;
         bool composed = false;  // the key is a digraph's result: one byte, whatever its value
-        if (opt_digraph && erased && key != BS) {
+        if (!recalled && opt_digraph && erased && key != BS) {
             int typed = key;
             key = digraph_lookup(erased, key);
             composed = key != typed;
             erased = 0;
         }
         key &= 0xFF;
-        bool literal = quoted && key != LF;
+        bool literal = (quoted && key != LF) || recalled;
 
         // Once bytes were refused, ESC and ^D are refused too: in the rest of a script line
         // that was too long they must not end the line early and let its tail run.
@@ -287,10 +320,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
                 case LF:
                 case CR:
                 case ESC:
-                    clear_eol();
-                    flush_output();
-                    buffer[n] = 0;
-                    return n;
+                    return end_line();
                 case CTRL_P: {
                     char text[2048];
                     int length = cut_buffer_text(0, text, sizeof text);
@@ -301,10 +331,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
                     continue;
                 }
                 case CTRL_U:
-                    ex_line_overflow = 0;
-                    while (n > 0) erase_last(false);
-                    clear_eol();
-                    column = prompt_width;
+                    erase_all();
                     continue;
                 case CTRL_V:
                     echo('^');
@@ -318,6 +345,25 @@ int read_ex_line(int prompt, char* buffer, int size) {
                     while (n > 0 && !is_space_or_tab(buffer[n - 1])) erase_last(true);
                     clear_eol();
                     continue;
+                case '#': {
+                    int step = kind >= 0 ? history_step(from_console) : 0;
+                    if (step == 0) break;  // a plain '#'
+                    int to = back + step;
+                    const char* line = to == 0 ? typed_line : history_line(kind, to);
+                    if (to < 0 || !line) {
+                        ring_bell();
+                        continue;
+                    }
+                    if (back == 0) {
+                        std::memcpy(typed_line, buffer, std::size_t(n));
+                        typed_line[n] = 0;
+                    }
+                    back = to;
+                    erase_all();
+                    erased = 0;
+                    recall = line;
+                    continue;
+                }
             }
         }
 
@@ -329,7 +375,10 @@ int read_ex_line(int prompt, char* buffer, int size) {
         // refused one is never run as an editing key. A line end is never a second half:
         // the lead byte stays as typed and the line ends there.
         bool pair = (key & 0x80) && !composed;
-        int second = pair ? (quoted ? get_key(0) : get_key(KEY_CTX_EXLINE)) & 0xFF : 0;
+        int second = 0;
+        if (pair && !recalled) second = (quoted ? get_key(0) : get_key(KEY_CTX_EXLINE)) & 0xFF;
+        else if (pair && *recall) second = static_cast<unsigned char>(*recall++);
+        else pair = false;  // a recalled line that ends in a lone lead byte
         bool ends_line = pair && (second == LF || second == CR);
         int room = size - 1 - n;
         // A refused byte still uses up a ^V: otherwise a full line would take every later
@@ -337,6 +386,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
         if (room < (pair && !ends_line ? 2 : 1)) {
             ring_bell();
             ex_line_overflow = 1;
+            recall = "";  // a recalled line too long here is refused at the first byte
         } else if (key == TAB && !quoted) {
             int w = tab_width(column);
             for (int i = 0; i < w; i++) echo(' ');
@@ -354,12 +404,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
             echo(key);
             store(key, 1);
         }
-        if (ends_line) {
-            clear_eol();
-            flush_output();
-            buffer[n] = 0;
-            return n;
-        }
+        if (ends_line) return end_line();
         quoted = false;
         dropping_marks = false;
     }

@@ -66,6 +66,37 @@ TEST(ExLine, AnOverlongLineRunsOnlyWhenEditedBack) {
     ASSERT_TRUE(s.wait_exit()) << s.text();
 }
 
+// Waits until the row of the cursor reads exactly `wanted`.
+::testing::AssertionResult cursor_row_shows(Screen& s, const std::string& wanted) {
+    if (s.wait_until([&] { return s.row(s.cursor().first) == wanted; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the cursor's row does not read \"" << wanted
+                                         << "\":\n" << s.text();
+}
+
+// Up and Down at the prompt walk through the commands entered before; Down past the newest
+// gives back the line as it was typed.
+TEST(ExLine, UpAndDownRecallEnteredCommands) {
+    Screen s(ex_mode());
+    ASSERT_TRUE(s.wait_for(":"));
+    s.send("set ts=4\r");
+    s.send("set\r");
+    ASSERT_TRUE(s.wait_for("tabstop=4")) << s.text();
+    s.send("se");
+    s.send("\033[A");
+    EXPECT_TRUE(cursor_row_shows(s, ":set"));
+    s.send("\033[A");
+    EXPECT_TRUE(cursor_row_shows(s, ":set ts=4"));
+    s.send("\033[B");
+    s.send("\033[B");
+    EXPECT_TRUE(cursor_row_shows(s, ":se"));
+    s.send("\x15" "\033[A" "\033[A" "\b8\r");
+    s.send("set\r");
+    ASSERT_TRUE(s.wait_for("tabstop=8")) << s.text();
+    s.send("q!\r");
+    ASSERT_TRUE(s.wait_exit()) << s.text();
+}
+
 TEST(ExLine, TerminalKeysAreMappedAndListed) {
     Screen s(ex_mode());
     ASSERT_TRUE(s.wait_for(":"));

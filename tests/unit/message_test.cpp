@@ -396,5 +396,104 @@ TEST_F(MessageTest, ReadExLineTypesTheAnonymousBuffer) {
     file_delete(temp_name);
 }
 
+// Keys as the console delivers them, one read each: "<up>" and "<down>" stand for the
+// keyboard's two-byte codes of Up and Down ("#H", "#P"), every other byte is a read of its own.
+std::vector<std::string> reads;
+std::size_t next_read;
+
+int console_keys(char* buffer, int, int timeout_tenths) {
+    if (next_read >= reads.size()) return timeout_tenths > 0 ? 0 : -1;
+    const std::string& keys = reads[next_read++];
+    std::memcpy(buffer, keys.data(), keys.size());
+    return int(keys.size());
+}
+
+void console_script(const std::string& keys) {
+    reads.clear();
+    next_read = 0;
+    for (std::size_t i = 0; i < keys.size(); i++) {
+        if (keys.compare(i, 4, "<up>") == 0) {
+            reads.push_back("#H");
+            i += 3;
+        } else if (keys.compare(i, 6, "<down>") == 0) {
+            reads.push_back("#P");
+            i += 5;
+        } else {
+            reads.push_back(keys.substr(i, 1));
+        }
+    }
+}
+
+// Each step reads one line; the lines entered before it make up the histories it walks.
+TEST_F(MessageTest, ReadExLineRecallsTheHistoryOfItsPrompt) {
+    key_source = console_keys;
+    struct Step {
+        int prompt;
+        const char* keys;
+        const char* stored;
+        const char* row;  // the bottom row afterwards, when it matters
+    };
+    const Step steps[] = {
+        {':', "set ts=4\r", "set ts=4", nullptr},
+        {'/', "abc\r", "abc", nullptr},
+        {'?', "abc\r", "abc", nullptr},           // same as the newest: not stored again
+        {':', "<up>\r", "set ts=4", ":set ts=4"}, // ":" has a history of its own
+        {'/', "<up><up>\r", "abc", nullptr},      // "?" shares "/"'s; nothing older: bell
+        {'/', "d\x16\x01\te\r", "d\x01\te", nullptr},
+        {'/', "xy<up>\r", "d\x01\te", "/d^A    e"},  // a recalled line shows as typed
+        {'/', "xy<up><up><down><down>\r", "xy", "/xy"},  // past the newest: the typed line
+        {'/', "<down>z\r", "z", nullptr},           // nothing newer than the line typed
+        {'/', "<up><up><up>\b\bq\r", "d\x01q", nullptr},  // a recalled line is edited
+        {'/', "<up><up><up><up><up><up>\r", "abc", nullptr},  // the oldest of five
+        {':', "#H\r", "#H", nullptr},               // '#' and 'H' typed apart
+        {0, "<up>\r", "#H", "#H"},                  // no prompt, no history
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys);
+        console_script(step.keys);
+        read_pos = fill_pos = expand_mark = 0;
+        char buffer[150];
+        int result = read_ex_line(step.prompt, buffer, sizeof buffer);
+        EXPECT_EQ(result, int(std::strlen(step.stored)));
+        EXPECT_EQ(std::string(buffer), step.stored);
+        EXPECT_EQ(next_read, reads.size());
+        Row row;
+        row.feed(output());
+        if (step.row) {
+            EXPECT_EQ(row.shown(), step.row);
+        }
+    }
+}
+
+// Lines read off a terminal are a script's, not typed: they are not remembered. A recalled
+// line too long for a smaller line is refused like a typed one, and a '#H' pushed by ^P is text.
+TEST_F(MessageTest, ReadExLineHistoryLimits) {
+    key_source = console_keys;
+    char buffer[150];
+    batch_mode = 1;
+    console_script("from a script\r");
+    EXPECT_EQ(read_ex_line(':', buffer, sizeof buffer), 13);
+    batch_mode = 0;
+    console_script("<up>\r");
+    EXPECT_EQ(read_ex_line(':', buffer, sizeof buffer), 0);
+
+    console_script("abcdef\r");
+    read_ex_line(':', buffer, sizeof buffer);
+    console_script("<up>\rx");
+    EXPECT_EQ(read_ex_line(':', buffer, 4), 3);
+    EXPECT_EQ(std::string(buffer), "abc");
+    EXPECT_EQ(ex_line_overflow, 1);
+    EXPECT_EQ(next_read, reads.size() - 1);
+
+    open_store("#H\n");
+    cut_name = 0;
+    cut_text(make_mark(1, 0), make_mark(1, 2));
+    console_script("\x10\r");
+    EXPECT_EQ(read_ex_line(':', buffer, sizeof buffer), 2);
+    EXPECT_EQ(std::string(buffer), "#H");
+    file_close(temp_fd);
+    file_delete(temp_name);
+}
+
 }  // namespace
 }  // namespace morak
