@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "screen/keys.h"
 #include "screen/redraw.h"
+#include "screen/row.h"
 #include "store/blocks.h"
 #include "store/lines.h"
 #include "term/console.h"
@@ -39,29 +40,6 @@ const int mode_contexts[] = {KEY_CTX_VISUAL,      KEY_CTX_INPUT,       KEY_CTX_R
                              KEY_CTX_DEST_CHAR};
 
 constexpr int RULER_CONTEXTS = KEY_CTX_VISUAL | KEY_CTX_INPUT | KEY_CTX_REPLACE;
-
-// Columns from column to the next tab stop.
-int tab_width(int column) {
-    int tabstop = opt_tabstop.value ? opt_tabstop.value : 8;
-    return tabstop - column % tabstop;
-}
-
-// Display column of byte offset in text, counting as rows are drawn: a TAB to the next stop
-// (its last cell in command mode), other control bytes and DEL two columns.
-int display_column(const char* text, int offset, int inputting) {
-    int length = int(std::strlen(text));
-    if (offset > length) offset = length;  // the end-of-line offset, or a line not in the text
-    if (byte_kind(text, offset) == 2) offset--;
-    int column = 0;
-    for (int i = 0; i < offset && text[i]; i++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == TAB && !opt_list) column += tab_width(column);
-        else if (c < 0x20 || c == 0x7F) column += 2;
-        else column += 1;
-    }
-    if (text[offset] == TAB && !inputting && !opt_list) column += tab_width(column) - 1;
-    return column;
-}
 
 bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 
@@ -188,7 +166,7 @@ void show_status(int context) {
                 fetch_current(line);
                 text = current_text;
             }
-            int column = display_column(text, mark_offset(cursor),
+            int column = mark_to_column(cursor, text,
                                         (context & (KEY_CTX_INPUT | KEY_CTX_REPLACE)) ? 1 : 0) + 1;
             char ruler[40];
             if (learn_name)

@@ -430,6 +430,48 @@ void insert_char_pair(int c1, int c2) {
     insert_chars(pair, 2);
 }
 
+// ---- Row and character operations ----------------------------------------------------------
+
+bool can_insert_lines() { return opt_pcbios || cap_al[0]; }
+bool can_delete_lines() { return opt_pcbios || cap_dl[0]; }
+bool can_scroll_back() { return opt_pcbios || cap_sr[0] || cap_al[0]; }
+bool can_insert_chars() { return !opt_pcbios && (cap_ic[0] || cap_im[0]); }
+bool can_delete_chars() { return !opt_pcbios && cap_dc[0]; }
+bool terminal_wraps() { return opt_pcbios || wraps_at_margin; }
+bool terminal_tabs() { return !opt_pcbios && hardware_tabs; }
+
+void insert_line() {
+    if (opt_pcbios) con_insert_row();
+    else put_cap(cap_al, screen_rows, out_char);
+}
+
+void delete_line() {
+    if (opt_pcbios) con_delete_row();
+    else put_cap(cap_dl, screen_rows, out_char);
+}
+
+void scroll_back() {
+    if (opt_pcbios) con_scroll_down();
+    else if (cap_sr[0]) send_cap(cap_sr);
+    else put_cap(cap_al, screen_rows, out_char);
+}
+
+void cursor_up() {
+    if (opt_pcbios) con_cursor_up();
+    else send_cap(cap_up);
+}
+
+void delete_char() {
+    if (!opt_pcbios) put_cap(cap_dc, screen_cols, out_char);
+}
+
+void visible_on() {
+    if (opt_pcbios) current_role = ROLE_VISIBLE;
+    else send_buffer(ATTR_VISIBLE);
+}
+
+void normal_attribute() { send_buffer(ATTR_NORMAL); }
+
 int restore_quit_color() {
     if (batch_mode) return 0;
     if (std::strcmp(cap_up, "\x1b[A") != 0 || attribute_strings[ATTR_QUIT][0] == '\0') return 0;

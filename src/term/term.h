@@ -110,4 +110,20 @@ void insert_char_pair(int c1, int c2);
 int  restore_quit_color();             // 1 when the quit colour was sent
 void batch_message(const char* text);  // batch mode: a message line on standard error
 
+// ---- Row and character operations of the redraw: capability strings or the PC console ------
+bool can_insert_lines();               // al, or the console
+bool can_delete_lines();               // dl, or the console
+bool can_scroll_back();                // sr or al, or the console
+bool can_insert_chars();               // ic or im (never on the console)
+bool can_delete_chars();               // dc (never on the console)
+bool terminal_wraps();                 // writing the last column moves to the next row
+bool terminal_tabs();                  // a TAB byte moves to the next multiple of 8
+void insert_line();                    // the rows from the cursor's down move one down
+void delete_line();                    // the rows below the cursor's move up over it
+void scroll_back();                    // at row 0: the whole screen moves one row down
+void cursor_up();                      // one row up, same column
+void delete_char();                    // the characters right of the cursor move left one
+void visible_on();                     // the marked region's attribute (standout_off ends it)
+void normal_attribute();               // the normal colour (the console needs none)
+
 }  // namespace morak

@@ -10,8 +10,6 @@ namespace morak {
 std::uint16_t extra_move_flags = 0;
 std::int32_t u_line_number = 0;
 char u_line_text[2049];
-Mark visible_mark = 0;
-int selection_by_lines = 0;
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "main/entry.h"
 #include "options/options.h"
 #include "term/term.h"
-#include "visual/loop.h"
 
 namespace morak {
 namespace {
