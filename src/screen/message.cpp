@@ -40,6 +40,11 @@ const int mode_contexts[] = {KEY_CTX_VISUAL,      KEY_CTX_INPUT,       KEY_CTX_R
                              KEY_CTX_DEST_CHAR};
 
 constexpr int RULER_CONTEXTS = KEY_CTX_VISUAL | KEY_CTX_INPUT | KEY_CTX_REPLACE;
+constexpr int STATUS_WIDTH   = 22;  // the ruler starts this many columns from the right edge
+
+// A message drawn on the bottom row wipes the mode indicator and the ruler there.
+bool status_wiped;  // they are to be drawn again
+int  message_end;   // column after the message drawn since the last show_status; 0 none
 
 bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 
@@ -100,6 +105,8 @@ int show_pending_message() {
     }
     clear_eol();
     message_pending = 0;
+    status_wiped = true;
+    message_end = message_text[0] ? int(std::strlen(message_text)) + 2 : 0;
     return 1;
 }
 
@@ -143,11 +150,16 @@ void show_status(int context) {
         cursor_shape = context;
     }
     int inputting = (context & KEY_CTX_VISUAL) ? 0 : 1;
+    // The indicator and the ruler are drawn over a message just shown only when they leave
+    // it whole; otherwise they come back at the next key read.
+    bool hold = message_end > screen_cols - STATUS_WIDTH;
+    message_end = 0;
     if (opt_showmode && (context & KEY_CTX_SHOWN)) {
         redraw(cursor, inputting);
         StatusMemory now{context, top_line, left_col, line_count};
-        if (now.context != status_memory.context || now.top_line != status_memory.top_line ||
-            now.left_col != status_memory.left_col || now.line_count != status_memory.line_count) {
+        bool same = now.context == status_memory.context && now.top_line == status_memory.top_line &&
+                    now.left_col == status_memory.left_col && now.line_count == status_memory.line_count;
+        if (!hold && (!same || status_wiped)) {
             status_memory = now;
             int i = 0;
             while (!(context & mode_contexts[i])) i++;
@@ -157,7 +169,7 @@ void show_status(int context) {
             standout_off();
         }
     }
-    if (context & RULER_CONTEXTS) {
+    if ((context & RULER_CONTEXTS) && !hold) {
         if (opt_ruler) {
             redraw(cursor, inputting);
             std::int32_t line = mark_line(cursor);
@@ -173,13 +185,14 @@ void show_status(int context) {
                 std::snprintf(ruler, sizeof ruler, "%7ld%c%-4d", long(line), learn_name, column);
             else
                 std::snprintf(ruler, sizeof ruler, "%7ld,%-4d", long(line), column);
-            move_to(screen_cols - 22, screen_rows - 1);
+            move_to(screen_cols - STATUS_WIDTH, screen_rows - 1);
             out_text(ruler);
         } else {
             move_to(screen_cols - 15, screen_rows - 1);
             out_char(learn_name ? learn_name : ' ');
         }
     }
+    if ((context & KEY_CTX_SHOWN) && !hold) status_wiped = false;
     if (context & KEY_CTX_SHOWN) redraw(cursor, (context & KEY_CTX_NOT_TYPING) ? 0 : 1);
     if (!opt_pcbios) flush_output();
 }

@@ -149,6 +149,9 @@ int build_image(const char* text, char* image, int width) {
     return n;
 }
 
+// A cell of row_image whose contents are unknown: no shown byte equals it.
+constexpr char SPOILED = '\x01';
+
 // The row and new image that skip_unchanged works on while update_line runs.
 int         update_row;
 const char* update_image;
@@ -465,7 +468,11 @@ void update_line(const char* text, std::int32_t line, int changed) {
         p = 0;
         int bytes = wide ? 2 : 1;
         send_bytes(nw, bytes);
+        // Writing over the first half of an old two-byte character spoils its second half:
+        // that cell no longer matches anything and is sent again.
+        bool spoiled = j + bytes < ROW_IMAGE_SIZE && old_kind(j + bytes) == 2;
         std::memcpy(old, nw, bytes);
+        if (spoiled) old[bytes] = SPOILED;
         j += bytes;
     }
     if (!rest_blank(j)) {
