@@ -316,7 +316,7 @@ void redraw(Mark mark, int inputting) {
         }
 
         std::int32_t f = std::max(change_from, top_line);
-        if (f <= end && f <= change_new_end && !(f == smart_line && f == end)) {
+        if (f <= end && f < change_new_end && !(f == smart_line && f == end)) {
             move_to(0, f - top_line);
             for (; f <= end && f < change_new_end; f++) {
                 if (f == smart_line) {
