@@ -42,9 +42,17 @@ const int mode_contexts[] = {KEY_CTX_VISUAL,      KEY_CTX_INPUT,       KEY_CTX_R
 constexpr int RULER_CONTEXTS = KEY_CTX_VISUAL | KEY_CTX_INPUT | KEY_CTX_REPLACE;
 constexpr int STATUS_WIDTH   = 22;  // the ruler starts this many columns from the right edge
 
-// A message drawn on the bottom row wipes the mode indicator and the ruler there.
-bool status_wiped;  // they are to be drawn again
-int  message_end;   // column after the message drawn since the last show_status; 0 none
+// A message or a clearing of the bottom row wipes the mode indicator and the ruler there.
+bool status_wiped;      // they are to be drawn again
+int  message_end;       // column after the message drawn since the last show_status; 0 none
+char shown_ruler[40];   // the ruler text the bottom row shows; "" none
+int  shown_learn;       // the recording letter it shows (ruler off); 0 none
+
+void wipe_status() {
+    status_wiped = true;
+    shown_ruler[0] = '\0';
+    shown_learn = 0;
+}
 
 bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 
@@ -93,6 +101,11 @@ void show_answer(const char* format, ...) {
     line_output_done();
 }
 
+void status_row_cleared() {
+    status_memory = StatusMemory{};
+    wipe_status();
+}
+
 int show_pending_message() {
     if (!message_pending) return 0;
     move_to_bottom();
@@ -105,7 +118,7 @@ int show_pending_message() {
     }
     clear_eol();
     message_pending = 0;
-    status_wiped = true;
+    wipe_status();
     message_end = message_text[0] ? int(std::strlen(message_text)) + 2 : 0;
     return 1;
 }
@@ -180,16 +193,21 @@ void show_status(int context) {
             }
             int column = mark_to_column(cursor, text,
                                         (context & (KEY_CTX_INPUT | KEY_CTX_REPLACE)) ? 1 : 0) + 1;
-            char ruler[40];
+            char ruler[sizeof shown_ruler];
             if (learn_name)
                 std::snprintf(ruler, sizeof ruler, "%7ld%c%-4d", long(line), learn_name, column);
             else
                 std::snprintf(ruler, sizeof ruler, "%7ld,%-4d", long(line), column);
-            move_to(screen_cols - STATUS_WIDTH, screen_rows - 1);
-            out_text(ruler);
-        } else {
+            // What the row shows already is not sent again.
+            if (std::strcmp(ruler, shown_ruler) != 0) {
+                move_to(screen_cols - STATUS_WIDTH, screen_rows - 1);
+                out_text(ruler);
+                std::memcpy(shown_ruler, ruler, sizeof ruler);
+            }
+        } else if (learn_name != shown_learn) {
             move_to(screen_cols - 15, screen_rows - 1);
             out_char(learn_name ? learn_name : ' ');
+            shown_learn = learn_name;
         }
     }
     if ((context & KEY_CTX_SHOWN) && !hold) status_wiped = false;
@@ -208,6 +226,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
     ex_line_overflow = 0;
 
     move_to_bottom();
+    wipe_status();
     if (prompt) {
         echo(prompt);
         column = 1;

@@ -4,6 +4,7 @@
 #include "screen/redraw.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "main/entry.h"
 #include "options/options.h"
@@ -40,16 +41,36 @@ int          drawn_rows;       // screen size the rows were last drawn for
 int          drawn_cols;
 std::int32_t smart_top_line;   // top_line when the rows were last brought up to date
 
-// The message row is cleared: the mode indicator must be drawn again.
+// The message row is cleared (when it is not known to be blank): the mode indicator must be
+// drawn again.
 void clear_message_row() {
-    move_to_bottom();
-    clear_eol();
-    status_memory = StatusMemory{};
+    if (!row_is_blank(screen_rows - 1)) {
+        move_to_bottom();
+        clear_eol();
+    }
+    status_row_cleared();
 }
 
 void schedule_everything() { redraw_range(0, INFINITE, INFINITE); }
 
+// Whether clearing the screen before drawing every text row costs less than clearing the
+// rows that their new text leaves longer than before.
+bool clearing_is_cheaper() {
+    int cost = clear_screen_cost();
+    if (cost == 0) return false;
+    int saved = 0;
+    int per_row = static_cast<int>(std::strlen(cap_ce));
+    for (int row = 0; row < screen_rows - 1 && saved <= cost; row++) {
+        std::int32_t line = top_line + row;
+        int width = line > line_count || line < shown_low || line > shown_high ? 1 : shown_width(fetch_line(line));
+        if (row_blank_from(row) > width) saved += per_row;
+    }
+    if (!row_is_blank(screen_rows - 1)) saved += per_row;
+    return saved > cost;
+}
+
 void full_reset() {
+    forget_terminal_state();
     if (top_line < 1 || top_line > line_count) top_line = 1;
     else clear_message_row();
     left_col = 0;
@@ -64,7 +85,7 @@ void full_reset() {
     shown_high = INFINITE;
     drawn_rows = screen_rows;
     drawn_cols = screen_cols;
-    status_memory = StatusMemory{};
+    status_row_cleared();
 }
 
 }  // namespace
@@ -215,6 +236,7 @@ void redraw(Mark mark, int inputting) {
         } else {
             start_drawing();
             clear_message_row();
+            move_to_bottom();
             while (window_end() < line) {
                 top_line++;
                 draw_line(fetch_line(window_end()), window_end(), 0);
@@ -298,8 +320,6 @@ void redraw(Mark mark, int inputting) {
             }
         }
 
-        fetch_current(line);
-        update_line(current_text, line, 1);
         int band = opt_window.value ? opt_window.value : screen_rows - 1;
         if (band + 1 >= screen_rows) {
             shown_low = 1;
@@ -314,6 +334,13 @@ void redraw(Mark mark, int inputting) {
             }
             shown_high = std::max(shown_high, last);
         }
+        if (change_from <= top_line && change_new_end > end && clearing_is_cheaper()) {
+            clear_screen();
+            status_row_cleared();
+            smart_line = 0;
+        }
+        fetch_current(line);
+        update_line(current_text, line, 1);
 
         std::int32_t f = std::max(change_from, top_line);
         if (f <= end && f < change_new_end && !(f == smart_line && f == end)) {

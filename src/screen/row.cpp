@@ -185,6 +185,17 @@ int tab_width(int column) {
 
 int text_width() { return screen_cols - (opt_number ? NUMBER_WIDTH : 0); }
 
+int shown_width(const char* text) {
+    int margin = opt_number ? NUMBER_WIDTH : 0;
+    if (opt_hideformat && text[0] == '.') return margin;
+    int width = text_width();
+    if (width > ROW_IMAGE_SIZE) return screen_cols;
+    char image[ROW_IMAGE_SIZE];
+    int n = build_image(text, image, width);
+    while (n > 0 && image[n - 1] == ' ') n--;
+    return margin + n;
+}
+
 int has_font_codes(std::int32_t line, const char* text) {
     if (!opt_charattr) {
         font_cache.line = 0;
@@ -253,7 +264,12 @@ void draw_line(const char* text, std::int32_t line, int clear_first) {
         flush_if_full();
         return;
     }
-    if (clear_first) clear_eol();
+    // The row is cleared after its text, where the text does not reach: the terminal layer
+    // leaves out a clear of what is blank already. TAB bytes pass over old text: first then.
+    if (clear_first && terminal_tabs()) {
+        clear_eol();
+        clear_first = 0;
+    }
 
     int limit = left_col + text_width();
     int c = 0, i = 0;
@@ -298,6 +314,7 @@ void draw_line(const char* text, std::int32_t line, int clear_first) {
                 if (highlight) {
                     for (stop = std::min(stop, limit); c < stop; c++) out_char(' ');
                 } else if (stop >= limit) {
+                    if (clear_first) clear_eol();
                     c = limit;
                     if (terminal_wraps()) out_char('\n');
                 } else if (terminal_tabs() && (stop - left_col) % 8 == 0) {
@@ -339,6 +356,7 @@ void draw_line(const char* text, std::int32_t line, int clear_first) {
         c++;
     }
     switch_highlight(false);
+    if (clear_first && c < limit) clear_eol();
     if (c < limit || !terminal_wraps()) out_char('\n');
     flush_if_full();
 }

@@ -33,6 +33,8 @@ int  mark_to_column(Mark mark, const char* text, int inputting);
 // Set cursor_row and cursor_col for mark, scrolling sideways first when it is out of view;
 // returns cursor_col.
 int  place_cursor(Mark mark, const char* text, int inputting);
+// Screen columns that drawing line's text on its row covers, the line number included.
+int  shown_width(const char* text);
 // 1 when charattr is on and text holds a font code (backslash, 'f', another byte).
 int  has_font_codes(std::int32_t line, const char* text);
 // While update_line runs: move the terminal's cursor over count unchanged bytes that end

@@ -24,6 +24,7 @@ extern const char* cap_al;   // insert a line
 extern const char* cap_dl;   // delete a line
 extern const char* cap_ce;   // clear to end of line
 extern const char* cap_sr;   // reverse scroll
+extern const char* cap_cl;   // clear the screen
 extern const char* cap_im;   // enter insert mode
 extern const char* cap_ei;   // leave insert mode
 extern const char* cap_ic;   // insert a character
@@ -125,5 +126,15 @@ void cursor_up();                      // one row up, same column
 void delete_char();                    // the characters right of the cursor move left one
 void visible_on();                     // the marked region's attribute (standout_off ends it)
 void normal_attribute();               // the normal colour (the console needs none)
+// The terminal may show anything and have its cursor anywhere: after a new window size,
+// or when something other than these primitives has written to it.
+void forget_terminal_state();
+// True when the row is known to show nothing.
+bool row_is_blank(int row);
+// The column from which the row is known to be blank; screen_cols when not known.
+int  row_blank_from(int row);
+// Bytes that clear_screen sends, with the motion after it; 0 when it cannot be done.
+int  clear_screen_cost();
+void clear_screen();                   // every row blank, the cursor somewhere
 
 }  // namespace morak

@@ -229,7 +229,8 @@ TEST_F(RedrawScreen, AFullRedrawDrawsEveryRowOnce) {
 TEST_F(RedrawScreen, OneLinePastTheBottomScrolls) {
     start(numbered_lines(30), 9);
     std::string bytes = go(10);
-    EXPECT_EQ(bytes, "\x1b[m\x1b[10;1H\x1b[Kline 10\n\r\x1b[9;1H");
+    // To the blank message row, the new line, the scrolling newline, back up a row.
+    EXPECT_EQ(bytes, "\n\rline 10\n\r\x1b[A");
     EXPECT_EQ(top_line, 2);
     expect_window();
     bytes = go(12);
@@ -261,8 +262,8 @@ TEST_F(RedrawScreen, DeletedLinesGoWithDl) {
     start(numbered_lines(30), 3);
     delete_text(make_mark(4, 0), make_mark(6, 0));
     std::string bytes = sent([] { redraw(cursor, 0); });
-    EXPECT_EQ(bytes, "\x1b[m\x1b[10;1H\x1b[K\x1b[4;1H\x1b[M\x1b[M\x1b[8;1H"
-                     "\x1b[Kline 10\n\r\x1b[Kline 11\n\r\x1b[3;1H");
+    // The message row is blank already; the rows that come up are blank: no clearing.
+    EXPECT_EQ(bytes, "\n\r\x1b[M\x1b[M\x1b[8;1Hline 10\n\rline 11\n\r\x1b[3;1H");
     expect_window();
 }
 

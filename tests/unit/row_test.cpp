@@ -63,10 +63,13 @@ protected:
             SCOPED_TRACE(c.name);
             smart_line = 0;
             sent([&] { update_line(c.old_text.c_str(), 1, 1); });
+            forget_terminal_state();  // each case's bytes start with a full motion
             EXPECT_EQ(smart_line, 1);
             EXPECT_EQ(sent([&] { update_line(c.new_text.c_str(), 1, 1); }), c.bytes);
             test::Grid fresh(ROWS, COLS);
+            forget_terminal_state();  // this drawing does not reach the grid
             fresh.feed(test::output_of(flush_output, [&] { draw_line(c.new_text.c_str(), 1, 0); }));
+            forget_terminal_state();
             EXPECT_EQ(grid.row(0), fresh.row(0));
         }
     }
@@ -288,8 +291,9 @@ TEST_F(Row, AnUnchangedTextIsOnlyRemembered) {
 TEST_F(Row, RowsThatCannotBeComparedAreDrawnWhole) {
     sent([] { update_line("abcdef", 1, 1); });
     marked_changed = 1;
+    forget_terminal_state();
     std::string bytes = sent([] { update_line("abcdef", 1, 1); });
-    EXPECT_EQ(bytes, "\x1b[1;1H\x1b[Kabcdef\n\r");
+    EXPECT_EQ(bytes, "\x1b[1;1Habcdef\x1b[K\n\r");
     EXPECT_EQ(smart_line, 0);
     marked_changed = 0;
     sent([] { update_line("abcdef", 1, 1); });
