@@ -166,6 +166,7 @@ void screen_resized(int rows, int columns) {
     if (opt_window.value == 0) opt_window.max = static_cast<unsigned char>(rows);
     screen_rows = rows;
     screen_cols = columns;
+    forget_terminal_state();  // the terminal may have moved the cursor and the rows
     opt_lines.value = static_cast<unsigned char>(rows);
     opt_columns.value = static_cast<unsigned char>(columns);
 }
