@@ -27,6 +27,7 @@ enum ItemKind {
     ITEM_TAB,      // TAB with list off: spaces up to the next tab stop
     ITEM_CONTROL,  // control byte or DEL: '^' and the byte xor 0x40
     ITEM_WIDE,     // a two-byte character, shown as its two bytes
+    ITEM_LONE,     // the first byte of a two-byte character that ends the line: '~'
     ITEM_FONT,     // a charattr font code: switches the attribute, shows nothing
 };
 
@@ -46,10 +47,7 @@ Item item_at(const char* text, int i, int column) {
     if (c < 0x20 || c == 0x7F) return {ITEM_CONTROL, 1, 2};
     if (c == '\\' && opt_charattr && text[i + 1] == 'f' && text[i + 2])
         return {ITEM_FONT, 2 + char_size(text, i + 2), 0};
-    if (byte_kind(text + i, 0) == 1) {
-        // A first byte that ends the line has no partner: it takes one column as '~'.
-        return text[i + 1] ? Item{ITEM_WIDE, 2, 2} : Item{ITEM_PLAIN, 1, 1};
-    }
+    if (byte_kind(text + i, 0) == 1) return text[i + 1] ? Item{ITEM_WIDE, 2, 2} : Item{ITEM_LONE, 1, 1};
     return {ITEM_PLAIN, 1, 1};
 }
 
@@ -66,7 +64,10 @@ int shown_form(const char* text, int i, const Item& item, char* form) {
             form[1] = text[i + 1];
             return 2;
         case ITEM_PLAIN:
-            form[0] = (c & 0x80) ? '~' : text[i];  // only a partnerless first byte is high here
+            form[0] = text[i];
+            return 1;
+        case ITEM_LONE:
+            form[0] = '~';
             return 1;
         default:
             return 0;
@@ -136,6 +137,7 @@ int build_image(const char* text, char* image, int width) {
                 }
                 break;
             case ITEM_PLAIN:
+            case ITEM_LONE:
                 shown_form(text, i, item, form);
                 image[n++] = form[0];
                 c += 1;
@@ -344,6 +346,7 @@ void draw_line(const char* text, std::int32_t line, int clear_first) {
                 }
                 break;
             case ITEM_PLAIN:
+            case ITEM_LONE:
                 send_bytes(form, shown_form(text, i, item, form));
                 c += 1;
                 break;

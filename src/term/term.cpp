@@ -204,8 +204,8 @@ void track(unsigned char b) {
         return;
     }
     int& blank = blank_from(shown.row);
-    if (b & 0x80) {
-        // How many columns a byte of a character takes is not followed here.
+    if (b > 0x7E) {
+        // How many columns the bytes of other characters take is not followed here.
         blank = screen_cols;
         forget_position();
         return;
