@@ -196,6 +196,8 @@ void redraw(Mark mark, int inputting) {
     };
     auto window_end = [] { return top_line + screen_rows - 2; };
     int near = opt_nearscroll.value;
+    int band = opt_window.value ? opt_window.value : screen_rows - 1;
+    bool narrow = band + 1 < screen_rows;  // the window option leaves "@" rows
     bool placed_far = false;  // the window was moved without drawing: the marked-region stop applies
 
     if (line >= top_line && line <= window_end()) {
@@ -243,7 +245,8 @@ void redraw(Mark mark, int inputting) {
                 draw_line(fetch_line(window_end()), window_end(), 0);
             }
             if (smart_line < top_line) smart_line = 0;
-            shown_high = line;
+            // "@" rows that came up with the scroll are drawn by the band's growth below.
+            if (!narrow) shown_high = line;
         }
     } else {
         top_line = std::max(line - (screen_rows - 1) / 2, 1);
@@ -288,11 +291,13 @@ void redraw(Mark mark, int inputting) {
             change_old_end = change_new_end = INFINITE;
             smart_line = 0;
         };
+        // Rows moved by the terminal would keep their "@" or text while the band, which
+        // counts lines, stays: with a narrower band the rows are drawn again instead.
         if (change_old_end < change_new_end && change_old_end <= end) {
             std::int32_t from = change_old_end;
             std::int32_t count = change_new_end - change_old_end;
             // Lines inserted above the window would leave rows that nothing draws.
-            if (from < top_line || from + count > end || !can_insert_lines() || opt_number) {
+            if (from < top_line || from + count > end || !can_insert_lines() || opt_number || narrow) {
                 give_up();
             } else {
                 move_to(0, from - top_line);
@@ -301,7 +306,8 @@ void redraw(Mark mark, int inputting) {
             }
         } else if (change_old_end > change_new_end && change_new_end <= end) {
             // Lines deleted from above the window would move the text under top_line.
-            if (change_new_end < top_line || change_old_end > end || !can_delete_lines() || opt_number) {
+            if (change_new_end < top_line || change_old_end > end || !can_delete_lines() || opt_number ||
+                narrow) {
                 give_up();
             } else {
                 clear_message_row();
@@ -321,8 +327,7 @@ void redraw(Mark mark, int inputting) {
             }
         }
 
-        int band = opt_window.value ? opt_window.value : screen_rows - 1;
-        if (band + 1 >= screen_rows) {
+        if (!narrow) {
             shown_low = 1;
             shown_high = INFINITE;
         } else if (line < shown_low || line > shown_high) {

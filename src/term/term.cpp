@@ -211,7 +211,10 @@ void track(unsigned char b) {
         return;
     }
     blank = std::max(blank, shown.column + 1);
-    if (++shown.column >= screen_cols) forget_position();  // wrapped, or waiting at the margin
+    if (++shown.column < screen_cols) return;
+    // Wrapped, or waiting at the margin; in the last row the screen may have scrolled.
+    if (shown.row == screen_rows - 1) forget_everything();
+    else forget_position();
 }
 
 // Capability strings go out untracked: their senders know their effect.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -167,7 +168,7 @@ protected:
         opt_sidescroll.value = 8;
         opt_tabstop.value = 8;
         visible_mark = 0;
-        grid = test::Grid(ROWS, COLS);
+        grid = test::Grid(ROWS, COLS, console);
     }
 
     // A text, the cursor on its line `line`, and a first redraw of the whole screen.
@@ -370,6 +371,90 @@ TEST_F(RedrawScreen, ANewWindowSizeRedrawsEverything) {
     EXPECT_EQ(screen_rows, 12);
     EXPECT_EQ(screen_cols, 50);
     EXPECT_STREQ(message_text, "Screen too small");
+}
+
+// Random moves and changes; after every redraw the rows read as the text from top_line (with
+// "@" outside the band), and what the terminal layer takes for blank is blank.
+TEST_F(RedrawScreen, RowsFollowTheTextThroughMovesAndChanges) {
+    struct Setting {
+        const char* name;
+        const char* termcap;
+        bool console;
+        unsigned char number, window;
+    };
+    const char* bare = "t|test:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:am:";
+    const Setting settings[] = {
+        {"every capability", test::GRID_TERMCAP, false, 0, 0},
+        {"no line insertion or deletion", bare, false, 0, 0},
+        {"console driver", "", true, 0, 0},
+        {"line numbers", test::GRID_TERMCAP, false, 1, 0},
+        {"a window of four lines", test::GRID_TERMCAP, false, 0, 4},
+        {"a window of four lines, no line insertion", bare, false, 0, 4},
+    };
+    for (const Setting& t : settings) {
+        SCOPED_TRACE(t.name);
+        use_terminal(t.termcap, t.console);
+        opt_number = t.number;
+        opt_window.value = t.window;
+        unsigned seed = 12345;
+        auto next = [&seed](unsigned n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        auto random_line = [&] {
+            std::string line;
+            for (unsigned n = next(50); n > 0; n--) line += next(12) == 0 ? '\t' : char('a' + next(26));
+            return line;
+        };
+        std::string text;
+        for (int i = 0; i < 60; i++) text += random_line() + "\n";
+        start(text, 1);
+        for (int step = 0; step < 300; step++) {
+            SCOPED_TRACE(step);
+            std::int32_t line = mark_line(cursor);
+            switch (next(8)) {
+                case 0: line += 1; break;
+                case 1: line -= 1; break;
+                case 2: line += int(next(20)) - 10; break;
+                case 3: line = 1 + std::int32_t(next(std::uint32_t(line_count))); break;
+                case 4:
+                    if (line_count > 5) delete_text(make_mark(line, 0), make_mark(std::min(line + 1 + std::int32_t(next(3)), line_count), 0));
+                    break;
+                case 5: add_text(make_mark(line, 0), (random_line() + "\n").c_str()); break;
+                case 6: add_text(make_mark(line, 0), "x"); break;
+                default:
+                    if (fetch_line(line)[0]) delete_text(make_mark(line, 0), make_mark(line, 1));
+                    break;
+            }
+            line = std::clamp<std::int32_t>(line, 1, line_count);
+            cursor = make_mark(line, 0);
+            std::string bytes = sent([] { redraw(cursor, 0); });
+            SCOPED_TRACE(::testing::PrintToString(bytes));
+            for (int r = 0; r < ROWS; r++)
+                ASSERT_GE(row_blank_from(r), int(grid.row(r).size())) << "row " << r;
+            for (int r = 0; r < ROWS - 1; r++) {
+                std::int32_t l = top_line + r;
+                std::string want = "~";
+                if (l <= line_count && (l < shown_low || l > shown_high)) {
+                    want = "@";
+                } else if (l <= line_count) {
+                    char number[16];
+                    std::snprintf(number, sizeof number, "%6ld  ", long(l));
+                    want = opt_number ? number : "";
+                    for (const char* p = fetch_line(l); *p; p++) {
+                        if (*p == '\t') want.append(8 - (want.size() - (opt_number ? 8 : 0)) % 8, ' ');
+                        else want += *p;
+                    }
+                    want = want.substr(0, COLS);
+                    want.erase(want.find_last_not_of(' ') + 1);
+                }
+                ASSERT_EQ(grid.row(r), want) << "row " << r << ", top line " << top_line;
+            }
+            ASSERT_EQ(grid.cursor_row(), line - top_line);
+            ASSERT_EQ(grid.cursor_col(), (fetch_line(line)[0] == '\t' ? 7 : 0) + (opt_number ? 8 : 0));
+        }
+        close_store();
+    }
 }
 
 }  // namespace

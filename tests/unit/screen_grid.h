@@ -1,7 +1,8 @@
 // A small terminal for the screen-drawing tests: it applies the bytes the editor sends (the
 // sequences of the test description and of the console driver) to a grid of cells, so that a
 // test can check what the rows show as well as what was sent. Writing the last column wraps
-// at once, as a terminal with am and without xn does.
+// at once, as a terminal with am and without xn does, or (deferred_wrap) only when the next
+// character comes, as the terminals under the console driver do.
 #pragma once
 
 #include <string>
@@ -18,17 +19,20 @@ inline constexpr const char* GRID_TERMCAP =
 
 class Grid {
 public:
-    Grid(int rows, int cols) : rows_(rows), cols_(cols), text_(rows, std::string(cols, ' ')),
-                               attr_(rows, std::string(cols, ' ')) {}
+    Grid(int rows, int cols, bool deferred_wrap = false)
+        : rows_(rows), cols_(cols), deferred_wrap_(deferred_wrap), text_(rows, std::string(cols, ' ')),
+          attr_(rows, std::string(cols, ' ')) {}
 
     // Apply bytes as the terminal would.
     void feed(const std::string& bytes) {
         for (std::size_t i = 0; i < bytes.size(); i++) {
             char b = bytes[i];
             if (b == '\x1b') {
+                wrap_pending_ = false;
                 i = escape(bytes, i + 1);
                 continue;
             }
+            if (b < 0x20) wrap_pending_ = false;
             switch (b) {
                 case '\r': col_ = 0; break;
                 case '\n': down(); break;
@@ -63,10 +67,19 @@ private:
         else scroll_up();
     }
     void put(char b) {
+        if (wrap_pending_) {
+            wrap_pending_ = false;
+            col_ = 0;
+            down();
+        }
         if (insert_mode_) insert_blank();
         text_[row_][col_] = b;
         attr_[row_][col_] = attribute_;
-        if (++col_ == cols_) {
+        if (++col_ < cols_) return;
+        if (deferred_wrap_) {
+            col_ = cols_ - 1;
+            wrap_pending_ = true;
+        } else {
             col_ = 0;
             down();
         }
@@ -161,6 +174,8 @@ private:
     }
 
     int rows_, cols_;
+    bool deferred_wrap_;
+    bool wrap_pending_ = false;
     int row_ = 0, col_ = 0;
     bool insert_mode_ = false;
     char attribute_ = ' ';
