@@ -69,6 +69,8 @@ void send_backspaces(int count) {
 
 void show_message(const char* format, ...) {
     if (edit_mode == VISUAL_MODE && message_pending) get_key(KEY_CTX_MESSAGE);
+    // A message that visual mode left waiting comes out before this one, not lost.
+    else if (message_pending) finish_message();
     va_list args;
     va_start(args, format);
     std::vsnprintf(message_text, sizeof message_text, format, args);

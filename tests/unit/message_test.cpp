@@ -172,6 +172,19 @@ TEST_F(MessageTest, FinishMessageDrawsAndEndsTheRow) {
     EXPECT_EQ(message_pending, 0);
 }
 
+TEST_F(MessageTest, AMessageLeftByVisualModeComesOutFirst) {
+    edit_mode = VISUAL_MODE;
+    show_message("from visual mode");
+    output();
+    edit_mode = EX_MODE;
+    show_message("in ex mode");
+    std::string out = output();
+    std::size_t first = out.find(" from visual mode ");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_LT(first, out.find("in ex mode\n\r"));
+    EXPECT_EQ(message_pending, 0);
+}
+
 TEST_F(MessageTest, BellDiscardsWaitingKeys) {
     std::strcpy(key_queue, "abc");
     read_pos = 1;
