@@ -156,19 +156,18 @@ void update_marked_region(Mark mark) {
 }
 
 void screen_resized(int rows, int columns) {
+    if (rows <= 0 || columns <= 0) return;  // the console does not tell
     if (rows < 2 || columns < 30) {
-        show_message("Screen too small");
+        // Said on the bottom row; in ex mode a line would cut into the line being typed.
+        if (edit_mode == VISUAL_MODE) show_message("Screen too small");
         return;
     }
-    rows = std::min<int>(rows, opt_lines.max);
-    columns = std::min<int>(columns, opt_columns.max);
-    if (opt_nearscroll.value == opt_lines.value) opt_nearscroll.value = static_cast<unsigned char>(rows);
-    if (opt_window.value == 0) opt_window.max = static_cast<unsigned char>(rows);
-    screen_rows = rows;
-    screen_cols = columns;
     forget_terminal_state();  // the terminal may have moved the cursor and the rows
-    opt_lines.value = static_cast<unsigned char>(rows);
-    opt_columns.value = static_cast<unsigned char>(columns);
+    int old_rows = screen_rows;
+    set_screen_size(rows, columns);
+    // What start-up made of the size follows it, unless the user has set it otherwise.
+    if (opt_nearscroll.value == old_rows) opt_nearscroll.value = static_cast<unsigned char>(screen_rows);
+    if (opt_window.value == 0) opt_window.max = static_cast<unsigned char>(screen_rows);
 }
 
 void redraw(Mark mark, int inputting) {

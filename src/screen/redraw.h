@@ -35,7 +35,8 @@ void redraw(Mark mark, int inputting);
 // Schedule the rows whose highlighting changes when the marked region now ends at mark.
 void update_marked_region(Mark mark);
 // The terminal window has a new size: it is used from the next redraw on, which draws every
-// row. A size below 2 rows or 30 columns is refused with a message; the old size stays.
+// row. A size below 2 rows or 30 columns is refused (with a message in visual mode); the old
+// size stays. A size of 0 (not known) changes nothing.
 void screen_resized(int rows, int columns);
 
 }  // namespace morak

@@ -371,6 +371,9 @@ TEST_F(RedrawScreen, ANewWindowSizeRedrawsEverything) {
     EXPECT_EQ(screen_rows, 12);
     EXPECT_EQ(screen_cols, 50);
     EXPECT_STREQ(message_text, "Screen too small");
+    EXPECT_EQ(message_pending, 1);
+    screen_resized(0, 0);
+    EXPECT_EQ(screen_rows, 12);
 }
 
 // Random moves and changes; after every redraw the rows read as the text from top_line (with
