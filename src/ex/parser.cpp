@@ -14,6 +14,7 @@
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/message.h"
+#include "screen/redraw.h"
 #include "store/blocks.h"
 #include "store/files.h"
 #include "store/modify.h"

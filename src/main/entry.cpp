@@ -291,6 +291,8 @@ int morak_main(int argc, char** argv) {
         if (interrupt_pending()) on_interrupt();
         switch (edit_mode) {
         case EX_MODE:
+            // A message that visual mode left waiting is shown before the first prompt.
+            finish_message();
             ex_loop();
             break;
         case VISUAL_EX_MODE:
@@ -300,6 +302,7 @@ int morak_main(int argc, char** argv) {
             [[fallthrough]];
         case VISUAL_MODE:
             if (!visual_capable) {
+                finish_message();
                 edit_mode = EX_MODE;
                 show_message("This termcap entry doesn't support visual mode");
             } else {

@@ -96,6 +96,8 @@ void console_raw(bool on) {
         raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
         raw.c_lflag |= ISIG;
         raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+        // Every newline the editor sends is LF CR already: no CR is added on the way out.
+        raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         raw.c_cc[VQUIT] = _POSIX_VDISABLE;

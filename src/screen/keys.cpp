@@ -115,8 +115,7 @@ namespace {
 
 // A window that changed size is taken at its new size, if the editor can use that size.
 void take_window_size() {
-    int rows, columns;
-    if (console_size_changed() && usable_console_size(&rows, &columns)) set_screen_size(rows, columns);
+    if (console_size_changed()) screen_resized(con_rows(), con_columns());
 }
 
 }  // namespace

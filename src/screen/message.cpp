@@ -13,6 +13,7 @@
 #include "screen/history.h"
 #include "screen/keys.h"
 #include "screen/redraw.h"
+#include "screen/row.h"
 #include "store/blocks.h"
 #include "store/lines.h"
 #include "term/console.h"
@@ -40,28 +41,18 @@ const int mode_contexts[] = {KEY_CTX_VISUAL,      KEY_CTX_INPUT,       KEY_CTX_R
                              KEY_CTX_DEST_CHAR};
 
 constexpr int RULER_CONTEXTS = KEY_CTX_VISUAL | KEY_CTX_INPUT | KEY_CTX_REPLACE;
+constexpr int STATUS_WIDTH   = 22;  // the ruler starts this many columns from the right edge
 
-// Columns from column to the next tab stop.
-int tab_width(int column) {
-    int tabstop = opt_tabstop.value ? opt_tabstop.value : 8;
-    return tabstop - column % tabstop;
-}
+// A message or a clearing of the bottom row wipes the mode indicator and the ruler there.
+bool status_wiped;      // they are to be drawn again
+int  message_end;       // column after the message drawn since the last show_status; 0 none
+char shown_ruler[40];   // the ruler text the bottom row shows; "" none
+int  shown_learn;       // the recording letter it shows (ruler off); 0 none
 
-// Display column of byte offset in text, counting as rows are drawn: a TAB to the next stop
-// (its last cell in command mode), other control bytes and DEL two columns.
-int display_column(const char* text, int offset, int inputting) {
-    int length = int(std::strlen(text));
-    if (offset > length) offset = length;  // the end-of-line offset, or a line not in the text
-    if (byte_kind(text, offset) == 2) offset--;
-    int column = 0;
-    for (int i = 0; i < offset && text[i]; i++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == TAB && !opt_list) column += tab_width(column);
-        else if (c < 0x20 || c == 0x7F) column += 2;
-        else column += 1;
-    }
-    if (text[offset] == TAB && !inputting && !opt_list) column += tab_width(column) - 1;
-    return column;
+void wipe_status() {
+    status_wiped = true;
+    shown_ruler[0] = '\0';
+    shown_learn = 0;
 }
 
 bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
@@ -90,6 +81,8 @@ int history_step(bool from_console) {
 
 void show_message(const char* format, ...) {
     if (edit_mode == VISUAL_MODE && message_pending) get_key(KEY_CTX_MESSAGE);
+    // A message that visual mode left waiting comes out before this one, not lost.
+    else if (message_pending) finish_message();
     va_list args;
     va_start(args, format);
     std::vsnprintf(message_text, sizeof message_text, format, args);
@@ -122,6 +115,11 @@ void show_answer(const char* format, ...) {
     line_output_done();
 }
 
+void status_row_cleared() {
+    status_memory = StatusMemory{};
+    wipe_status();
+}
+
 int show_pending_message() {
     if (!message_pending) return 0;
     move_to_bottom();
@@ -134,6 +132,8 @@ int show_pending_message() {
     }
     clear_eol();
     message_pending = 0;
+    wipe_status();
+    message_end = message_text[0] ? int(std::strlen(message_text)) + 2 : 0;
     return 1;
 }
 
@@ -177,11 +177,16 @@ void show_status(int context) {
         cursor_shape = context;
     }
     int inputting = (context & KEY_CTX_VISUAL) ? 0 : 1;
+    // The indicator and the ruler are drawn over a message just shown only when they leave
+    // it whole; otherwise they come back at the next key read.
+    bool hold = message_end > screen_cols - STATUS_WIDTH;
+    message_end = 0;
     if (opt_showmode && (context & KEY_CTX_SHOWN)) {
         redraw(cursor, inputting);
         StatusMemory now{context, top_line, left_col, line_count};
-        if (now.context != status_memory.context || now.top_line != status_memory.top_line ||
-            now.left_col != status_memory.left_col || now.line_count != status_memory.line_count) {
+        bool same = now.context == status_memory.context && now.top_line == status_memory.top_line &&
+                    now.left_col == status_memory.left_col && now.line_count == status_memory.line_count;
+        if (!hold && (!same || status_wiped)) {
             status_memory = now;
             int i = 0;
             while (!(context & mode_contexts[i])) i++;
@@ -191,7 +196,7 @@ void show_status(int context) {
             standout_off();
         }
     }
-    if (context & RULER_CONTEXTS) {
+    if ((context & RULER_CONTEXTS) && !hold) {
         if (opt_ruler) {
             redraw(cursor, inputting);
             std::int32_t line = mark_line(cursor);
@@ -200,20 +205,26 @@ void show_status(int context) {
                 fetch_current(line);
                 text = current_text;
             }
-            int column = display_column(text, mark_offset(cursor),
+            int column = mark_to_column(cursor, text,
                                         (context & (KEY_CTX_INPUT | KEY_CTX_REPLACE)) ? 1 : 0) + 1;
-            char ruler[40];
+            char ruler[sizeof shown_ruler];
             if (learn_name)
                 std::snprintf(ruler, sizeof ruler, "%7ld%c%-4d", long(line), learn_name, column);
             else
                 std::snprintf(ruler, sizeof ruler, "%7ld,%-4d", long(line), column);
-            move_to(screen_cols - 22, screen_rows - 1);
-            out_text(ruler);
-        } else {
+            // What the row shows already is not sent again.
+            if (std::strcmp(ruler, shown_ruler) != 0) {
+                move_to(screen_cols - STATUS_WIDTH, screen_rows - 1);
+                out_text(ruler);
+                std::memcpy(shown_ruler, ruler, sizeof ruler);
+            }
+        } else if (learn_name != shown_learn) {
             move_to(screen_cols - 15, screen_rows - 1);
             out_char(learn_name ? learn_name : ' ');
+            shown_learn = learn_name;
         }
     }
+    if ((context & KEY_CTX_SHOWN) && !hold) status_wiped = false;
     if (context & KEY_CTX_SHOWN) redraw(cursor, (context & KEY_CTX_NOT_TYPING) ? 0 : 1);
     if (!opt_pcbios) flush_output();
 }
@@ -235,6 +246,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
     const char* recall = "";    // bytes of a recalled line not yet stored
 
     move_to_bottom();
+    wipe_status();
     if (prompt) {
         echo(prompt);
         column = 1;

@@ -41,6 +41,9 @@ void line_output_done();
 void ring_bell();
 // Before each wait for the keyboard: cursor shape, mode indicator, ruler.
 void show_status(int context);
+// The bottom row has been cleared: the mode indicator and the ruler are drawn again at the
+// next key read.
+void status_row_cleared();
 // Edit one line on the bottom row after the prompt character (0: none). Returns the number
 // of bytes stored in buffer (NUL-terminated), 0 for an empty line, -1 when cancelled
 // (^D, or BS or ^W on an empty line). A line that overflowed the buffer is read up to its

@@ -1,11 +1,17 @@
-// Screen redraw bookkeeping: changes reported by the text store accumulate in one change
-// region until the next redraw, which decides what to bring up to date.
+// Screen redraw: changes reported by the text store accumulate in one change region until
+// the next redraw, which places the window and brings the rows up to date by scrolling, by
+// inserting or deleting screen lines, by updating the cursor's row, or by drawing rows again.
 #include "screen/redraw.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "main/entry.h"
+#include "options/options.h"
 #include "screen/keys.h"
+#include "screen/message.h"
+#include "screen/row.h"
 #include "term/term.h"
-#include "visual/loop.h"
 
 namespace morak {
 
@@ -24,6 +30,65 @@ int           marked_start_byte;
 int           marked_end_byte;
 unsigned char marked_changed;                 // the region changed during this redraw
 std::int32_t  smart_line;                     // row remembered character by character; 0 none
+Mark          visible_mark;                   // other end of the marked region; 0 none
+int           selection_by_lines;             // the marked region is line-wise
+
+namespace {
+
+constexpr std::int32_t INFINITE = LINE_INFINITY;
+
+int          drawn_rows;       // screen size the rows were last drawn for
+int          drawn_cols;
+std::int32_t smart_top_line;   // top_line when the rows were last brought up to date
+
+// The message row is cleared (when it is not known to be blank): the mode indicator must be
+// drawn again.
+void clear_message_row() {
+    if (!row_is_blank(screen_rows - 1)) {
+        move_to_bottom();
+        clear_eol();
+    }
+    status_row_cleared();
+}
+
+void schedule_everything() { redraw_range(0, INFINITE, INFINITE); }
+
+// Whether clearing the screen before drawing every text row costs less than clearing the
+// rows that their new text leaves longer than before.
+bool clearing_is_cheaper() {
+    int cost = clear_screen_cost();
+    if (cost == 0) return false;
+    int saved = 0;
+    int per_row = static_cast<int>(std::strlen(cap_ce));
+    for (int row = 0; row < screen_rows - 1 && saved <= cost; row++) {
+        std::int32_t line = top_line + row;
+        int width = line > line_count || line < shown_low || line > shown_high ? 1 : shown_width(fetch_line(line));
+        if (row_blank_from(row) > width) saved += per_row;
+    }
+    if (!row_is_blank(screen_rows - 1)) saved += per_row;
+    return saved > cost;
+}
+
+void full_reset() {
+    forget_terminal_state();
+    if (top_line < 1 || top_line > line_count) top_line = 1;
+    else clear_message_row();
+    left_col = 0;
+    must_redraw = 1;
+    change_from = INFINITE;
+    change_old_end = change_new_end = 0;
+    drawn_change_count = 0;
+    smart_line = 0;
+    marked_start_line = marked_end_line = 0;
+    marked_changed = 0;
+    shown_low = 0;
+    shown_high = INFINITE;
+    drawn_rows = screen_rows;
+    drawn_cols = screen_cols;
+    status_row_cleared();
+}
+
+}  // namespace
 
 void redraw_range(std::int32_t after, std::int32_t pre, std::int32_t post) {
     if (after == change_from) {
@@ -90,31 +155,224 @@ void update_marked_region(Mark mark) {
     marked_end_byte = end_byte;
 }
 
+void screen_resized(int rows, int columns) {
+    if (rows <= 0 || columns <= 0) return;  // the console does not tell
+    if (rows < 2 || columns < 30) {
+        // Said on the bottom row; in ex mode a line would cut into the line being typed.
+        if (edit_mode == VISUAL_MODE) show_message("Screen too small");
+        return;
+    }
+    forget_terminal_state();  // the terminal may have moved the cursor and the rows
+    int old_rows = screen_rows;
+    set_screen_size(rows, columns);
+    // What start-up made of the size follows it, unless the user has set it otherwise.
+    if (opt_nearscroll.value == old_rows) opt_nearscroll.value = static_cast<unsigned char>(screen_rows);
+    if (opt_window.value == 0) opt_window.max = static_cast<unsigned char>(screen_rows);
+}
+
 void redraw(Mark mark, int inputting) {
-    (void)inputting;
     if (!mark) {
-        if (top_line < 1 || top_line > line_count) {
-            top_line = 1;
-        } else {
-            move_to_bottom();
-            clear_eol();
-        }
-        left_col = 0;
-        must_redraw = 1;
-        change_from = LINE_INFINITY;
-        change_old_end = change_new_end = 0;
-        drawn_change_count = 0;
-        smart_line = 0;
-        marked_start_line = marked_end_line = 0;
-        marked_changed = 0;
-        shown_low = 0;
-        shown_high = LINE_INFINITY;
+        full_reset();
         return;
     }
     // Only visual mode has a text window; in ex mode the changes stay recorded until the
     // screen is drawn again.
     if ((edit_mode != VISUAL_MODE && edit_mode != VISUAL_EX_MODE) || !visual_capable) return;
+    if (screen_rows != drawn_rows || screen_cols != drawn_cols) full_reset();
+    // A window moved by someone else leaves the remembered row at another place.
+    if (top_line != smart_top_line) smart_line = 0;
     if (mark == cursor) update_marked_region(mark);
+
+    std::int32_t line = mark_line(mark);
+    const char* text = fetch_line(line);
+    place_cursor(mark, text, inputting);
+
+    // The normal colour goes first, but only when something is drawn at all.
+    bool started = false;
+    auto start_drawing = [&] {
+        if (!started) normal_attribute();
+        started = true;
+    };
+    auto window_end = [] { return top_line + screen_rows - 2; };
+    int near = opt_nearscroll.value;
+    int band = opt_window.value ? opt_window.value : screen_rows - 1;
+    bool narrow = band + 1 < screen_rows;  // the window option leaves "@" rows
+    bool placed_far = false;  // the window was moved without drawing: the marked-region stop applies
+
+    if (line >= top_line && line <= window_end()) {
+        bool outside_band = line < shown_low || line > shown_high;
+        bool changed = change_count != drawn_change_count;
+        if (!must_redraw && (changed || visible_mark || outside_band)) {
+            start_drawing();
+            // A row outside the band shows "@", not its text: it must be drawn.
+            update_line(text, line, changed || outside_band);
+        }
+    } else if (line < top_line && line >= top_line - near) {
+        if (must_redraw) {
+            top_line = line;
+            schedule_everything();
+            placed_far = true;
+        } else {
+            start_drawing();
+            if (!can_scroll_back()) {
+                top_line = line;
+                schedule_everything();
+                smart_line = 0;
+            } else {
+                move_to(0, 0);
+                while (line < top_line) {
+                    top_line--;
+                    scroll_back();
+                    draw_line(fetch_line(top_line), top_line, 0);
+                    cursor_up();
+                }
+            }
+            clear_message_row();
+            if (smart_line > window_end()) smart_line = 0;
+        }
+    } else if (line > window_end() && line <= window_end() + near) {
+        if (must_redraw) {
+            top_line = line - (screen_rows - 2);
+            schedule_everything();
+            placed_far = true;
+        } else {
+            start_drawing();
+            clear_message_row();
+            move_to_bottom();
+            while (window_end() < line) {
+                top_line++;
+                draw_line(fetch_line(window_end()), window_end(), 0);
+            }
+            if (smart_line < top_line) smart_line = 0;
+            // "@" rows that came up with the scroll are drawn by the band's growth below.
+            if (!narrow) shown_high = line;
+        }
+    } else {
+        top_line = std::max(line - (screen_rows - 1) / 2, 1);
+        schedule_everything();
+        placed_far = true;
+        smart_line = 0;
+        change_count++;
+    }
+    if (placed_far && visible_mark && mark != cursor) return;
+
+    if (line < shown_low) {
+        redraw_range(line, shown_low, shown_low);
+        shown_low = line;
+    }
+    if (line > shown_high) {
+        redraw_range(shown_high, line, line);
+        shown_high = line;
+    }
+
+    if (must_redraw) {
+        start_drawing();
+        std::int32_t end = window_end();
+        if (change_from == INFINITE) {
+            change_from = 0;
+            change_old_end = change_new_end = INFINITE;
+        }
+        shown_low = std::max(shown_low, top_line);
+        shown_high = std::min(shown_high, end);
+        if (change_new_end == INFINITE) {
+            shown_low = INFINITE;
+            shown_high = 0;
+        }
+
+        if (smart_line && smart_line >= change_from) {
+            if (smart_line >= change_old_end || change_new_end == change_old_end)
+                smart_line += change_new_end - change_old_end;
+            else
+                smart_line = 0;
+        }
+
+        auto give_up = [] {
+            change_old_end = change_new_end = INFINITE;
+            smart_line = 0;
+        };
+        // Rows moved by the terminal would keep their "@" or text while the band, which
+        // counts lines, stays: with a narrower band the rows are drawn again instead.
+        if (change_old_end < change_new_end && change_old_end <= end) {
+            std::int32_t from = change_old_end;
+            std::int32_t count = change_new_end - change_old_end;
+            // Lines inserted above the window would leave rows that nothing draws.
+            if (from < top_line || from + count > end || !can_insert_lines() || opt_number || narrow) {
+                give_up();
+            } else {
+                move_to(0, from - top_line);
+                for (std::int32_t k = 0; k < count; k++) insert_line();
+                clear_message_row();  // the inserted rows pushed a text row into it
+            }
+        } else if (change_old_end > change_new_end && change_new_end <= end) {
+            // Lines deleted from above the window would move the text under top_line.
+            if (change_new_end < top_line || change_old_end > end || !can_delete_lines() || opt_number ||
+                narrow) {
+                give_up();
+            } else {
+                clear_message_row();
+                move_to(0, change_new_end - top_line);
+                for (std::int32_t l = change_new_end; l < change_old_end; l++) delete_line();
+                int row = screen_rows - 1 + (change_new_end - change_old_end);
+                move_to(0, row);
+                for (std::int32_t l = top_line + row; l <= end; l++) {
+                    clear_eol();
+                    if (l > line_count) {
+                        out_char('~');
+                        out_char('\n');
+                    } else {
+                        draw_line(fetch_line(l), l, 0);
+                    }
+                }
+            }
+        }
+
+        if (!narrow) {
+            shown_low = 1;
+            shown_high = INFINITE;
+        } else if (line < shown_low || line > shown_high) {
+            std::int32_t first = std::max(line - band / 2, top_line);
+            shown_low = std::min(shown_low, first);
+            std::int32_t last = first + band - 1;
+            if (last > end) {
+                shown_low -= last - end;
+                last = end;
+            }
+            shown_high = std::max(shown_high, last);
+        }
+        if (change_from <= top_line && change_new_end > end && clearing_is_cheaper()) {
+            clear_screen();
+            status_row_cleared();
+            smart_line = 0;
+        }
+        fetch_current(line);
+        update_line(current_text, line, 1);
+
+        std::int32_t f = std::max(change_from, top_line);
+        if (f <= end && f < change_new_end && !(f == smart_line && f == end)) {
+            move_to(0, f - top_line);
+            for (; f <= end && f < change_new_end; f++) {
+                if (f == smart_line) {
+                    out_char('\n');
+                } else if (f > line_count || f < shown_low || f > shown_high) {
+                    out_char(f > line_count ? '~' : '@');
+                    clear_eol();
+                    out_char('\n');
+                } else {
+                    draw_line(fetch_line(f), f, 1);
+                }
+                flush_if_full();
+            }
+        }
+        must_redraw = 0;
+    }
+
+    change_from = INFINITE;
+    change_old_end = change_new_end = 0;
+    cursor_row = line - top_line;
+    move_to(cursor_col, cursor_row);
+    flush_if_full();
+    drawn_change_count = change_count;
+    smart_top_line = top_line;
 }
 
 }  // namespace morak

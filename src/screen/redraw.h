@@ -1,5 +1,5 @@
-// Screen redraw bookkeeping: the window position, the pending change region that the text
-// store reports, the drawable band and the marked region as last drawn.
+// Screen redraw: the window position, the pending change region that the text store reports,
+// the drawable band, the marked region, and the redraw that brings the rows up to date.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,8 @@ extern int           marked_start_byte;   // highlighting starts at this byte of
 extern int           marked_end_byte;     // and stops before this byte of the end line
 extern unsigned char marked_changed;      // the marked region changed during this redraw
 extern std::int32_t  smart_line;          // the row whose exact contents are remembered; 0 none
+extern Mark          visible_mark;        // other end of the marked region; 0 when none
+extern int           selection_by_lines;  // the marked region is line-wise (V)
 
 // Record that lines after..pre of the text as drawn are now lines after..post.
 void redraw_range(std::int32_t after, std::int32_t pre, std::int32_t post);
@@ -32,5 +34,9 @@ void redraw_range(std::int32_t after, std::int32_t pre, std::int32_t post);
 void redraw(Mark mark, int inputting);
 // Schedule the rows whose highlighting changes when the marked region now ends at mark.
 void update_marked_region(Mark mark);
+// The terminal window has a new size: it is used from the next redraw on, which draws every
+// row. A size below 2 rows or 30 columns is refused (with a message in visual mode); the old
+// size stays. A size of 0 (not known) changes nothing.
+void screen_resized(int rows, int columns);
 
 }  // namespace morak

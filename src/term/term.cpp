@@ -3,6 +3,7 @@
 // its PC console form, chosen by the pcbios option at every call.
 #include "term/term.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,6 +38,7 @@ const char* cap_al = "";
 const char* cap_dl = "";
 const char* cap_ce = "";
 const char* cap_sr = "";
+const char* cap_cl = "";
 const char* cap_im = "";
 const char* cap_ei = "";
 const char* cap_ic = "";
@@ -82,9 +84,7 @@ char* area_next = capability_area;             // write position in capability_a
 
 void write_stderr(const char* text) { file_write(2, text, std::strlen(text)); }
 
-void write_direct(const char* text) {
-    if (text[0]) console_write(text, std::strlen(text));
-}
+void write_direct(const char* text);
 
 const char* read_string(const char* code) {
     return cap_string(code, &area_next, capability_area + sizeof capability_area);
@@ -124,13 +124,115 @@ void append(char c) {
     output_buffer[output_fill++] = c;
 }
 
+// ---- What the terminal shows, as far as the output says ---------------------------------
+// The escape-sequence path follows the cursor and, for each row, the column from which the
+// row is blank, so that a motion to where the cursor is, a longer motion than needed, the
+// clearing of a row end that is blank already and a normal colour that is in effect already
+// are left out. Whatever it cannot follow makes it forget, and then everything is sent.
+constexpr int TRACKED_ROWS = 256;
+
+struct TerminalState {
+    int  column = -1;                   // the cursor; -1 when not known
+    int  row = -1;
+    bool rows_known = false;            // blank_from holds for every row
+    int  blank_from[TRACKED_ROWS];      // columns from here on show nothing
+    bool attribute_known = false;       // last_attribute is in effect
+    char last_attribute[ATTRIBUTE_SIZE];
+};
+TerminalState shown;
+
+bool tracking() { return !opt_pcbios && !batch_mode && screen_rows <= TRACKED_ROWS && screen_cols > 0; }
+bool position_known() { return shown.row >= 0 && shown.column >= 0 && tracking(); }
+void forget_position() { shown.column = shown.row = -1; }
+
+void forget_everything() {
+    forget_position();
+    shown.rows_known = false;
+    shown.attribute_known = false;
+}
+
+// The blank-from column of row, every row counting as full when nothing is known.
+int& blank_from(int row) {
+    if (!shown.rows_known) {
+        for (int& b : shown.blank_from) b = screen_cols;
+        shown.rows_known = true;
+    }
+    return shown.blank_from[row];
+}
+
+// Rows from..to-1 move by one: down when down, else up; the row that comes in is blank.
+void shift_rows(int from, int to, bool down) {
+    if (to - from < 1) return;
+    blank_from(0);
+    int* b = shown.blank_from;
+    if (down) {
+        std::memmove(b + from + 1, b + from, sizeof b[0] * (to - from - 1));
+        b[from] = 0;
+    } else {
+        std::memmove(b + from, b + from + 1, sizeof b[0] * (to - from - 1));
+        b[to - 1] = 0;
+    }
+}
+
+// The effect of one byte of text or control sent through out_char or out_text.
+void track(unsigned char b) {
+    if (!tracking()) return;
+    bool known = position_known();
+    switch (b) {
+        case '\r':
+            if (known) shown.column = 0;
+            return;
+        case '\n':
+            if (!known) forget_everything();
+            else if (shown.row + 1 < screen_rows) shown.row++;
+            else shift_rows(0, screen_rows, false);
+            return;
+        case '\b':
+            if (known && shown.column > 0) shown.column--;
+            return;
+        case '\a':
+            return;
+        case '\t':
+            if (known) shown.column = std::min((shown.column / 8 + 1) * 8, screen_cols - 1);
+            return;
+        default:
+            break;
+    }
+    // A sequence from outside this file, or text on a row that is not known.
+    if (b < 0x20 || b == 0x7F || !known) {
+        forget_everything();
+        return;
+    }
+    int& blank = blank_from(shown.row);
+    if (b > 0x7E) {
+        // How many columns the bytes of other characters take is not followed here.
+        blank = screen_cols;
+        forget_position();
+        return;
+    }
+    blank = std::max(blank, shown.column + 1);
+    if (++shown.column < screen_cols) return;
+    // Wrapped, or waiting at the margin; in the last row the screen may have scrolled.
+    if (shown.row == screen_rows - 1) forget_everything();
+    else forget_position();
+}
+
+// Capability strings go out untracked: their senders know their effect.
+void out_raw(int c) { append(static_cast<char>(c)); }
 void send_cap(const char* text) {
-    if (!batch_mode) put_cap(text, 1, out_char);
+    if (!batch_mode) put_cap(text, 1, out_raw);
 }
 
 void send_buffer(int index) {
     if (opt_pcbios) return;
     send_cap(attribute_strings[index]);
+    std::memcpy(shown.last_attribute, attribute_strings[index], ATTRIBUTE_SIZE);
+    shown.attribute_known = true;
+}
+
+void write_direct(const char* text) {
+    forget_everything();
+    if (text[0]) console_write(text, std::strlen(text));
 }
 
 // Screen mode on the terminal: ti written at once, then keypad transmit.
@@ -145,6 +247,12 @@ void insert_chars(const int* chars, int count) {
     if (!opt_pcbios) {
         if (cap_im[0]) send_cap(cap_im);
         for (int i = 0; i < count; ++i) send_cap(cap_ic);
+        if (position_known()) {
+            int& blank = blank_from(shown.row);
+            if (blank > shown.column) blank = std::min(blank + count, screen_cols);
+        } else {
+            forget_everything();
+        }
     }
     for (int i = 0; i < count; ++i) out_char(chars[i]);
     if (!opt_pcbios && cap_ei[0]) send_cap(cap_ei);
@@ -173,6 +281,7 @@ void term_init() {
 }
 
 void term_setup(const char* name) {
+    forget_everything();
     area_next = capability_area;
     if (!find_term_entry(name)) {
         write_stderr("Unrecognized TERM type\n");
@@ -201,6 +310,7 @@ void term_setup(const char* name) {
     cap_dl = read_or_empty("dl");
     cap_ce = read_required("ce");
     cap_sr = read_or_empty("sr");
+    cap_cl = read_or_empty("cl");
     read_pair("im", "ei", &cap_im, &cap_ei);
     cap_ic = read_or_empty("ic");
     cap_dc = read_or_empty("dc");
@@ -288,6 +398,7 @@ bool usable_console_size(int* rows, int* columns) {
 // ---- Screen mode -----------------------------------------------------------------------------
 
 void end_screen_mode() {
+    forget_everything();
     if (opt_pcbios) {
         con_normal_cursor();
         cursor_shape = 0;
@@ -307,6 +418,7 @@ void end_screen_mode() {
 }
 
 void begin_screen_mode(int quietly) {
+    forget_everything();
     // Leaving screen mode switched the console to the quit colour.
     if (opt_pcbios) current_role = ROLE_NORMAL;
     if (!console_is_raw) {
@@ -356,20 +468,31 @@ void begin_screen_mode(int quietly) {
 
 void out_char(int c) {
     if (opt_pcbios) {
+        forget_everything();
         con_put_char(c);
         if (c == '\n') con_put_char('\r');
         return;
     }
     append(static_cast<char>(c));
-    if (c == '\n' && !batch_mode) append('\r');
+    track(static_cast<unsigned char>(c));
+    if (c == '\n' && !batch_mode) {
+        append('\r');
+        track('\r');
+    }
 }
 
 void out_text(const char* text) {
     if (opt_pcbios) {
+        forget_everything();
         for (const char* p = text; *p; ++p) con_put_char(static_cast<unsigned char>(*p));
         return;
     }
-    for (const char* p = text; *p; ++p) append(*p);
+    for (const char* p = text; *p; ++p) {
+        append(*p);
+        // Without the CR that out_char adds, the column after a LF is the terminal's choice.
+        if (*p == '\n') forget_everything();
+        else track(static_cast<unsigned char>(*p));
+    }
 }
 
 void flush_output() {
@@ -383,15 +506,50 @@ void flush_if_full() {
 
 void move_to(int column, int row) {
     if (batch_mode) return;
-    if (opt_pcbios) con_goto(column, row);
-    else send_cap(cursor_motion(cap_cm, column, row));
+    if (opt_pcbios) {
+        forget_everything();
+        con_goto(column, row);
+        return;
+    }
+    const char* motion = cursor_motion(cap_cm, column, row);
+    if (position_known()) {
+        // The motion to a known position from a known one can often be shorter than cm.
+        int from_column = shown.column, from_row = shown.row;
+        if (column == from_column && row == from_row) return;
+        int cost = static_cast<int>(std::strlen(motion));
+        int up = static_cast<int>(std::strlen(cap_up));
+        if (column == 0 && row == from_row && cost > 1) {
+            motion = "\r";
+        } else if (column == 0 && row > from_row && row - from_row <= 2 && cost > 2 * (row - from_row)) {
+            motion = row - from_row == 1 ? "\n\r" : "\n\n\r";
+        } else if (row == from_row - 1 && column == from_column && up > 0 && cost > up) {
+            motion = cap_up;
+        } else if (row == from_row - 1 && column == 0 && up > 0 && cost > up + 1) {
+            send_cap("\r");
+            motion = cap_up;
+        }
+    }
+    send_cap(motion);
+    shown.column = column;
+    shown.row = row;
 }
 
 void move_to_bottom() { move_to(0, screen_rows - 1); }
 
 void clear_eol() {
-    if (opt_pcbios) con_erase_eol();
-    else send_cap(cap_ce);
+    if (opt_pcbios) {
+        forget_everything();
+        con_erase_eol();
+        return;
+    }
+    if (!position_known()) {
+        send_cap(cap_ce);
+        return;
+    }
+    int& blank = blank_from(shown.row);
+    if (blank <= shown.column) return;
+    send_cap(cap_ce);
+    blank = shown.column;
 }
 
 void standout_on() {
@@ -430,12 +588,127 @@ void insert_char_pair(int c1, int c2) {
     insert_chars(pair, 2);
 }
 
+// ---- Row and character operations ----------------------------------------------------------
+
+bool can_insert_lines() { return opt_pcbios || cap_al[0]; }
+bool can_delete_lines() { return opt_pcbios || cap_dl[0]; }
+bool can_scroll_back() { return opt_pcbios || cap_sr[0] || cap_al[0]; }
+bool can_insert_chars() { return !opt_pcbios && (cap_ic[0] || cap_im[0]); }
+bool can_delete_chars() { return !opt_pcbios && cap_dc[0]; }
+bool terminal_wraps() { return opt_pcbios || wraps_at_margin; }
+bool terminal_tabs() { return !opt_pcbios && hardware_tabs; }
+
+namespace {
+
+// After a row operation: the rows moved as said; the cursor stays only when it was at the
+// start of its row (some terminals take it there).
+void rows_moved(int from, int to, bool down) {
+    if (!position_known()) {
+        forget_everything();
+        return;
+    }
+    shift_rows(from, to, down);
+    if (shown.column != 0) forget_position();
+}
+
+}  // namespace
+
+void insert_line() {
+    if (opt_pcbios) {
+        con_insert_row();
+        return;
+    }
+    put_cap(cap_al, screen_rows, out_raw);
+    rows_moved(std::max(shown.row, 0), screen_rows, true);
+}
+
+void delete_line() {
+    if (opt_pcbios) {
+        con_delete_row();
+        return;
+    }
+    put_cap(cap_dl, screen_rows, out_raw);
+    rows_moved(std::max(shown.row, 0), screen_rows, false);
+}
+
+void scroll_back() {
+    if (opt_pcbios) {
+        con_scroll_down();
+        return;
+    }
+    if (cap_sr[0]) send_cap(cap_sr);
+    else put_cap(cap_al, screen_rows, out_raw);
+    if (shown.row != 0) forget_everything();
+    else rows_moved(0, screen_rows, true);
+}
+
+void cursor_up() {
+    if (opt_pcbios) {
+        con_cursor_up();
+        return;
+    }
+    send_cap(cap_up);
+    if (position_known() && shown.row > 0) shown.row--;
+    else forget_position();
+}
+
+void delete_char() {
+    if (opt_pcbios) return;
+    put_cap(cap_dc, screen_cols, out_raw);
+    if (!position_known()) {
+        forget_everything();
+        return;
+    }
+    int& blank = blank_from(shown.row);
+    if (blank > shown.column) blank--;
+}
+
+void visible_on() {
+    if (opt_pcbios) current_role = ROLE_VISIBLE;
+    else send_buffer(ATTR_VISIBLE);
+}
+
+void normal_attribute() {
+    if (shown.attribute_known && tracking() &&
+        std::strcmp(shown.last_attribute, attribute_strings[ATTR_NORMAL]) == 0)
+        return;
+    send_buffer(ATTR_NORMAL);
+}
+
+void forget_terminal_state() { forget_everything(); }
+
+int row_blank_from(int row) {
+    if (!tracking() || !shown.rows_known || row < 0 || row >= screen_rows) return screen_cols;
+    return shown.blank_from[row];
+}
+
+int clear_screen_cost() {
+    if (opt_pcbios || !cap_cl[0]) return 0;
+    return static_cast<int>(std::strlen(cap_cl) + std::strlen(cursor_motion(cap_cm, 0, 0)));
+}
+
+void clear_screen() {
+    if (opt_pcbios || !cap_cl[0]) return;
+    send_cap(cap_cl);
+    // Where the cursor is afterwards differs between terminals.
+    forget_position();
+    if (tracking()) {
+        blank_from(0);
+        for (int r = 0; r < screen_rows; r++) shown.blank_from[r] = 0;
+    }
+}
+
+bool row_is_blank(int row) {
+    return tracking() && shown.rows_known && row >= 0 && row < screen_rows && shown.blank_from[row] == 0;
+}
+
 int restore_quit_color() {
     if (batch_mode) return 0;
     if (std::strcmp(cap_up, "\x1b[A") != 0 || attribute_strings[ATTR_QUIT][0] == '\0') return 0;
     out_text("\x1b[m");
     out_text(attribute_strings[ATTR_QUIT]);
     send_cap(cap_ce);
+    forget_everything();
     return 1;
 }
 

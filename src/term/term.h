@@ -24,6 +24,7 @@ extern const char* cap_al;   // insert a line
 extern const char* cap_dl;   // delete a line
 extern const char* cap_ce;   // clear to end of line
 extern const char* cap_sr;   // reverse scroll
+extern const char* cap_cl;   // clear the screen
 extern const char* cap_im;   // enter insert mode
 extern const char* cap_ei;   // leave insert mode
 extern const char* cap_ic;   // insert a character
@@ -109,5 +110,31 @@ void insert_char(int c);
 void insert_char_pair(int c1, int c2);
 int  restore_quit_color();             // 1 when the quit colour was sent
 void batch_message(const char* text);  // batch mode: a message line on standard error
+
+// ---- Row and character operations of the redraw: capability strings or the PC console ------
+bool can_insert_lines();               // al, or the console
+bool can_delete_lines();               // dl, or the console
+bool can_scroll_back();                // sr or al, or the console
+bool can_insert_chars();               // ic or im (never on the console)
+bool can_delete_chars();               // dc (never on the console)
+bool terminal_wraps();                 // writing the last column moves to the next row
+bool terminal_tabs();                  // a TAB byte moves to the next multiple of 8
+void insert_line();                    // the rows from the cursor's down move one down
+void delete_line();                    // the rows below the cursor's move up over it
+void scroll_back();                    // at row 0: the whole screen moves one row down
+void cursor_up();                      // one row up, same column
+void delete_char();                    // the characters right of the cursor move left one
+void visible_on();                     // the marked region's attribute (standout_off ends it)
+void normal_attribute();               // the normal colour (the console needs none)
+// The terminal may show anything and have its cursor anywhere: after a new window size,
+// or when something other than these primitives has written to it.
+void forget_terminal_state();
+// True when the row is known to show nothing.
+bool row_is_blank(int row);
+// The column from which the row is known to be blank; screen_cols when not known.
+int  row_blank_from(int row);
+// Bytes that clear_screen sends, with the motion after it; 0 when it cannot be done.
+int  clear_screen_cost();
+void clear_screen();                   // every row blank, the cursor somewhere
 
 }  // namespace morak

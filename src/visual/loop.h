@@ -1,8 +1,11 @@
-// The visual main loop and the state it shares with the ex parser and input mode: the saved
-// line of the U command, the marked region, and the word under the cursor.
+// The visual main loop and the state it shares with the ex parser and input mode: the key
+// table, the flags of a move, the "." record, the saved line of the U command, and the word
+// under the cursor.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <variant>
 
 #include "store/lines.h"
 
@@ -25,11 +28,65 @@ enum KeyFlag : std::uint16_t {
     KF_IN_SELECTION   = 0x0800,  // allowed while a selection is active
 };
 
+// How the loop calls a key's handler (the low four bits of an entry's kind byte).
+enum class KeyKind : unsigned char {
+    Plain            = 0,  // handler(); the target stays the cursor
+    Counted          = 1,  // handler(cursor, count, key, pending operator)
+    CharArg          = 2,  // reads an argument key, then handler(cursor, count, argument)
+    Operator         = 3,  // becomes the pending operator
+    LineOperator     = 4,  // pending operator with a move to the end of the line (C, D)
+    Zero             = 5,  // column 0, or a count digit while a count is typed
+    Digit            = 6,  // a count digit
+    TextArg          = 7,  // reads a line on the bottom row, then handler(cursor, text)
+    WordArg          = 8,  // handler(word under the cursor, cursor, count)
+    CharArgKeepCount = 9,  // as CharArg, and the count survives
+};
+
+// The handler shapes, one per calling convention. A Mark result of 0 means "cannot act".
+using PlainHandler    = void (*)();
+using CountedHandler  = Mark (*)(Mark cursor, std::int32_t count, int key, int op);
+using CharArgHandler  = Mark (*)(Mark cursor, std::int32_t count, int argument);
+using OperatorHandler = Mark (*)(Mark start, Mark end);
+using TextArgHandler  = Mark (*)(Mark cursor, char* text);
+using WordArgHandler  = Mark (*)(const char* word, Mark cursor, std::int32_t count);
+using KeyHandler      = std::variant<std::monostate, PlainHandler, CountedHandler,
+                                     CharArgHandler, OperatorHandler, TextArgHandler,
+                                     WordArgHandler>;
+
+// One entry of the 128-entry key table.
+struct KeyEntry {
+    KeyHandler    handler;  // the command; monostate when the key has none
+    unsigned char kind;     // KeyKind in the low 4 bits, argument-context index in the high 4
+    std::uint16_t flags;    // KF_* bits
+};
+
+constexpr int KEY_TABLE_SIZE = 128;
+extern const std::array<KeyEntry, KEY_TABLE_SIZE> key_table;  // indexed by the 7-bit key code
+
+constexpr KeyKind key_kind(const KeyEntry& e) { return static_cast<KeyKind>(e.kind & 0x0F); }
+// The key context an argument key of the entry is read in.
+int argument_context(const KeyEntry& e);
+
+// The last text-changing command, for ".".
+struct DotRecord {
+    int          key      = 0;  // the command key, 0 before the first
+    int          op       = 0;  // its operator key, or 0
+    int          argument = 0;  // its argument key, or 0
+    std::int32_t count    = 0;  // its count, 0 when none was typed
+};
+
+constexpr std::uint16_t WANT_END_OF_LINE = 0x4000;  // want_column: the end of the line
+
 extern std::uint16_t extra_move_flags;  // flags of this one move, ORed in by its handler
+extern std::uint16_t want_column;       // screen column that vertical moves try to keep
+extern DotRecord     dot_record;        // what "." replays
 extern std::int32_t u_line_number;  // line whose old text U restores; 0 none, -1 just restored
 extern char u_line_text[2049];      // that text: up to 2047 bytes, the newline U adds, NUL
-extern Mark visible_mark;           // other end of the marked region; 0 when none
-extern int selection_by_lines;      // the marked region is line-wise (V)
+
+// Validates a move from old_mark to new_mark under the KF_* flags: clamps it to the text,
+// applies the first non-blank and the wanted column, and updates want_column. 0 when the
+// move failed (after the bell with KF_MUST_MOVE, which then returns old_mark).
+Mark adjust_move(Mark old_mark, Mark new_mark, std::uint16_t flags);
 
 // The run of word characters around position m, in a 132-byte buffer (cut at 131
 // characters) valid until the next call; null when the byte at m is not a word character.

@@ -1,6 +1,7 @@
 // Forward and backward pattern searches with wrap-around and line offsets.
 #include "visual/search.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "store/blocks.h"
+#include "term/term.h"
 #include "visual/loop.h"
 
 namespace morak {
@@ -160,6 +162,29 @@ Mark search_backward(Mark start, char* text) {
     }
     report_failure();
     return 0;
+}
+
+Mark search_again(Mark from, std::int32_t count, int key, int) {
+    move_to_bottom();
+    clear_eol();
+    int direction = search_forward_dir;
+    int forward = key == 'N' ? !direction : direction;
+    Mark at = from;
+    for (std::int32_t k = count > 0 ? count : 1; k > 0 && at; k--) {
+        at = forward ? search_forward(at, nullptr) : search_backward(at, nullptr);
+    }
+    search_forward_dir = direction;
+    return at;
+}
+
+Mark search_word(const char* word, Mark from, std::int32_t) {
+    char text[56];
+    std::snprintf(text, sizeof text, "/\\<%.50s\\>", word);
+    move_to_bottom();
+    out_text(text);
+    clear_eol();
+    flush_output();
+    return search_forward(from, text);
 }
 
 }  // namespace morak

@@ -1,6 +1,8 @@
 // Pattern searches over the text, forward and backward with wrap-around and line offsets;
-// used by the visual search keys and by the ex pattern addresses.
+// the visual search keys and the ex pattern addresses.
 #pragma once
+
+#include <cstdint>
 
 #include "regex/regex.h"
 #include "store/lines.h"
@@ -17,5 +19,11 @@ constexpr long SEARCH_NO_OFFSET = 2000000001;  // the line offset was not given
 // pattern. Returns the match's Mark (or its line-offset target) or 0 after a message.
 Mark search_forward(Mark start, char* text);
 Mark search_backward(Mark start, char* text);
+
+// "n" repeats the last search count times in its direction, "N" in the other; the direction
+// that later searches repeat stays as it was.
+Mark search_again(Mark from, std::int32_t count, int key, int op);
+// Ctrl-A: searches forward for word as a whole word, which becomes the pattern n repeats.
+Mark search_word(const char* word, Mark from, std::int32_t count);
 
 }  // namespace morak

@@ -123,6 +123,7 @@ TEST(TerminalStartup, ATerminalKnownOnlyToTerminfoStarts) {
     o.args = {"file.txt"};
     Screen s(o);
     ASSERT_TRUE(ready_for_keys(s)) << s.text();
+    s.send("Q");  // ex mode, where the listings follow one another
     s.send("map\r");
     EXPECT_TRUE(s.wait_for("<Up>     #H       k")) << s.text();
     s.send("map #1 :w\r");

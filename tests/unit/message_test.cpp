@@ -172,6 +172,19 @@ TEST_F(MessageTest, FinishMessageDrawsAndEndsTheRow) {
     EXPECT_EQ(message_pending, 0);
 }
 
+TEST_F(MessageTest, AMessageLeftByVisualModeComesOutFirst) {
+    edit_mode = VISUAL_MODE;
+    show_message("from visual mode");
+    output();
+    edit_mode = EX_MODE;
+    show_message("in ex mode");
+    std::string out = output();
+    std::size_t first = out.find(" from visual mode ");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_LT(first, out.find("in ex mode\n\r"));
+    EXPECT_EQ(message_pending, 0);
+}
+
 TEST_F(MessageTest, BellDiscardsWaitingKeys) {
     std::strcpy(key_queue, "abc");
     read_pos = 1;
@@ -206,6 +219,7 @@ TEST_F(MessageTest, ModeIndicatorAndRuler) {
         SCOPED_TRACE(c.indicator);
         learn_name = c.learn;
         Row row;
+        forget_terminal_state();  // the row is read afresh: every motion is sent
         show_status(c.context);
         row.feed(output());
         EXPECT_EQ(row.text.substr(58, 12), c.ruler);
@@ -215,6 +229,39 @@ TEST_F(MessageTest, ModeIndicatorAndRuler) {
     learn_name = 0;
     show_status(KEY_CTX_MARK_NAME);
     EXPECT_EQ(output().find(" Mark  "), std::string::npos) << "drawn again with nothing changed";
+}
+
+TEST_F(MessageTest, IndicatorAndRulerComeBackAfterAMessage) {
+    opt_showmode = 1;
+    opt_ruler = 1;
+    cursor = make_mark(12, 0);
+    show_status(KEY_CTX_VISUAL);
+    output();
+
+    std::strcpy(message_text, "short");  // leaves them room: drawn again at once
+    message_pending = 1;
+    Row row;
+    show_pending_message();
+    show_status(KEY_CTX_VISUAL);
+    row.feed(output());
+    EXPECT_EQ(row.text.substr(0, 7), " short ");
+    EXPECT_EQ(row.text.substr(58, 12), "     12,1   ");
+    EXPECT_EQ(row.text.substr(70, 7), "Command");
+
+    std::string long_text(70, 'm');      // would be cut: it stays whole until the next key
+    std::strcpy(message_text, long_text.c_str());
+    message_pending = 1;
+    Row long_row;
+    show_pending_message();
+    show_status(KEY_CTX_VISUAL);
+    long_row.feed(output());
+    EXPECT_EQ(long_row.shown(), " " + long_text);
+    show_status(KEY_CTX_VISUAL);
+    long_row.feed(output());
+    EXPECT_EQ(long_row.text.substr(58, 12), "     12,1   ");
+    EXPECT_EQ(long_row.text.substr(70, 7), "Command");
+    show_status(KEY_CTX_VISUAL);
+    EXPECT_EQ(output().find("Command"), std::string::npos) << "drawn again with nothing changed";
 }
 
 TEST_F(MessageTest, RulerColumnCountsTabsAndControls) {

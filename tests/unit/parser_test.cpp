@@ -11,6 +11,7 @@
 #include "main/entry.h"
 #include "options/options.h"
 #include "screen/message.h"
+#include "screen/redraw.h"
 #include "store_fixture.h"
 #include "visual/loop.h"
 

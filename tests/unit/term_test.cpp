@@ -177,5 +177,78 @@ TEST(Primitives, PcbiosModeUsesTheConsole) {
     EXPECT_EQ(con_cursor_column(), 5);
 }
 
+// The terminal layer follows what it sent, and leaves out what would change nothing.
+TEST(KnownTerminal, MotionsTakeTheShortestForm) {
+    setup(FULL);
+    struct Case {
+        const char* name;
+        int from_column, from_row;   // -1: nothing known
+        int column, row;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"nothing known", -1, -1, 3, 2, "\x1b[3;4H"},
+        {"already there", 3, 2, 3, 2, ""},
+        {"start of the row", 3, 2, 0, 2, "\r"},
+        {"start of the next row", 3, 2, 0, 3, "\n\r"},
+        {"two rows down", 3, 2, 0, 4, "\n\n\r"},
+        {"one row up", 3, 2, 3, 1, "\x1b[A"},
+        {"start of the row above", 3, 2, 0, 1, "\r\x1b[A"},
+        {"along the row", 3, 2, 9, 2, "\x1b[3;10H"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forget_terminal_state();
+        if (c.from_row >= 0) output_of([&] { move_to(c.from_column, c.from_row); });
+        EXPECT_EQ(output_of([&] { move_to(c.column, c.row); }), c.bytes);
+    }
+    // Text moves the cursor on; a sequence sent from elsewhere makes the position unknown.
+    forget_terminal_state();
+    EXPECT_EQ(output_of([] { move_to(0, 5); out_text("abc"); move_to(3, 5); }), "\x1b[6;1Habc");
+    EXPECT_EQ(output_of([] { out_text("\x1b[?5h"); move_to(3, 5); }), "\x1b[?5h\x1b[6;4H");
+}
+
+TEST(KnownTerminal, RowEndsThatAreBlankAreNotCleared) {
+    setup(FULL);
+    forget_terminal_state();
+    EXPECT_EQ(output_of([] { move_to(0, 1); clear_eol(); clear_eol(); }), "\x1b[2;1H<ce>");
+    EXPECT_EQ(output_of([] { out_text("abcdef"); clear_eol(); }), "abcdef");
+    EXPECT_EQ(output_of([] { move_to(2, 1); clear_eol(); move_to(4, 1); clear_eol(); }), "\x1b[2;3H<ce>\x1b[2;5H");
+    EXPECT_TRUE(row_is_blank(1) == false);
+    output_of([] { move_to(0, 1); clear_eol(); });
+    EXPECT_TRUE(row_is_blank(1));
+
+    // A newline on the last row scrolls: what was known moves up with the rows.
+    output_of([] { move_to(0, 29); clear_eol(); out_text("xy"); out_char('\n'); });
+    EXPECT_EQ(row_blank_from(28), 2);
+    EXPECT_TRUE(row_is_blank(29));
+    EXPECT_TRUE(row_is_blank(0));  // row 1 came up
+    // Inserting and deleting rows move them too.
+    output_of([] { move_to(0, 27); clear_eol(); insert_line(); });
+    EXPECT_TRUE(row_is_blank(27));
+    EXPECT_TRUE(row_is_blank(28));
+    EXPECT_EQ(row_blank_from(29), 2);
+    output_of([] { move_to(0, 27); delete_line(); delete_line(); });
+    EXPECT_EQ(row_blank_from(27), 2);
+    // Characters inserted and deleted change where the row's text ends.
+    output_of([] { move_to(0, 27); insert_char('z'); });
+    EXPECT_EQ(row_blank_from(27), 3);
+    output_of([] { delete_char(); });
+    EXPECT_EQ(row_blank_from(27), 2);
+    // A two-byte character is not followed: the row counts as full, the cursor as unknown.
+    output_of([] { move_to(0, 3); out_text("\xb0\xa1"); });
+    EXPECT_EQ(row_blank_from(3), screen_cols);
+    EXPECT_EQ(output_of([] { clear_eol(); }), "<ce>");
+}
+
+TEST(KnownTerminal, NormalColourOnlyWhenNotInEffect) {
+    setup(FULL);
+    forget_terminal_state();
+    EXPECT_EQ(output_of([] { normal_attribute(); normal_attribute(); }), "<se>");
+    EXPECT_EQ(output_of([] { standout_on(); normal_attribute(); }), "<so><se>");
+    EXPECT_EQ(output_of([] { standout_on(); standout_off(); normal_attribute(); }), "<so><se>");
+    EXPECT_EQ(output_of([] { forget_terminal_state(); normal_attribute(); }), "<se>");
+}
+
 }  // namespace
 }  // namespace morak
