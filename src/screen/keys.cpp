@@ -228,7 +228,7 @@ int get_key(int context, const char* typed, int typed_length) {
             flush_output();
             return ' ';
         }
-        out_text("[More...]");
+        show_more_prompt();
         flush_output();
         replace_keys(expand_mark, "", 0);
     }
