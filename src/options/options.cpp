@@ -83,6 +83,7 @@ char opt_tags[256] = "tags";
 unsigned char opt_tagstack = 1;
 char opt_term[30] = "?";
 unsigned char opt_terse = 0;
+unsigned char opt_utf8 = 0;          // from the locale at start-up
 unsigned char opt_warn = 1;
 NumberOption opt_window = {0, 0, 255};
 NumberOption opt_wrapmargin = {0, 0, 255};
@@ -164,6 +165,7 @@ OptionEntry option_table[OPTION_COUNT + 1] = {
     { "term",         "te",             S,    SET,                                  opt_term,          30  },
     { "terse",        "tr",             B,    CAN_SET,                              &opt_terse,        0   },
     { "timeout",      "to",             B,    CAN_SET,                              &opt_keytime.value, 0  },
+    { "utf8",         "u8",             B,    CAN_SET | REDRAW,                     &opt_utf8,         0   },
     { "warn",         "wa",             B,    CAN_SET,                              &opt_warn,         0   },
     { "window",       "wi",             N,    CAN_SET | REDRAW,                     &opt_window,       0   },
     { "wrapmargin",   "wm",             N,    CAN_SET,                              &opt_wrapmargin,   0   },
@@ -369,6 +371,8 @@ void set_screen_size(int rows, int columns) {
 
 void init_options() {
     copy_env_option(opt_shell, sizeof opt_shell, env_get("COMSPEC"));
+    terminal_utf8 = locale_is_utf8();
+    opt_utf8 = terminal_utf8;
 
     const char* term = env_get("TERM");
     if (!term) term = "pcbios";

@@ -97,6 +97,7 @@ extern char opt_tags[256];
 extern unsigned char opt_tagstack;
 extern char opt_term[30];
 extern unsigned char opt_terse;
+extern unsigned char opt_utf8;
 extern unsigned char opt_warn;
 extern NumberOption opt_window;
 extern NumberOption opt_wrapmargin;

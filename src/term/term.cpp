@@ -70,6 +70,7 @@ unsigned char hardware_tabs = 0;    // pt
 int           cursor_shape = 0;     // key context of the shape now set; 0 none
 unsigned char console_is_raw = 0;   // the console is in raw mode
 unsigned char batch_mode = 0;       // standard input is not a terminal
+unsigned char terminal_utf8 = 0;    // the terminal shows and sends UTF-8; set by init_options
 
 char attribute_strings[ATTR_COUNT][ATTRIBUTE_SIZE];   // sent by the highlight code
 int  active_attribute = -1;                           // end buffer to send; -1 none
@@ -493,6 +494,14 @@ void out_text(const char* text) {
         if (*p == '\n') forget_everything();
         else track(static_cast<unsigned char>(*p));
     }
+}
+
+void out_cell(const char* bytes, int count, int width) {
+    if (opt_pcbios) {
+        con_put_cell(bytes, count, width);
+        return;
+    }
+    for (int i = 0; i < count; ++i) append(bytes[i]);
 }
 
 void flush_output() {
