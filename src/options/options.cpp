@@ -12,6 +12,7 @@
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/files.h"
 #include "store/lines.h"
 #include "term/term.h"
@@ -235,7 +236,7 @@ int entry_width(const OptionEntry& o) {
     switch (o.type) {
         case OPT_BOOLEAN: return width + (option_is_on(o) ? 0 : 2);
         case OPT_NUMBER:  return width + 4;
-        default:          return width + std::min(static_cast<int>(std::strlen(string_of(o))) + 3, 20);
+        default:          return width + std::min(text_width(string_of(o)) + 3, 20);
     }
 }
 
@@ -251,15 +252,17 @@ int print_entry(const OptionEntry& o) {
             break;
         default: {
             const char* value = string_of(o);
-            if (std::strlen(value) > 17) {
-                std::snprintf(text, sizeof text, "%s=\"%.14s...\"", o.name, value);
+            int length = static_cast<int>(std::strlen(value));
+            if (length > 17) {
+                // Cut at a character's start, so that no character is shown in part.
+                std::snprintf(text, sizeof text, "%s=\"%.*s...\"", o.name,
+                              char_start(value, length, 14), value);
             } else {
                 std::snprintf(text, sizeof text, "%s=\"%s\"", o.name, value);
             }
         }
     }
-    out_text(text);
-    return static_cast<int>(std::strlen(text));
+    return put_text(text);
 }
 
 // Apply a value to an option that passed the permission checks.

@@ -114,7 +114,7 @@ struct OptionEntry {
     unsigned short capacity;      // buffer size of a string option; 0 for the others
 };
 
-constexpr int OPTION_COUNT = 67;                   // rows before the terminator
+constexpr int OPTION_COUNT = 68;                   // rows before the terminator
 extern OptionEntry   option_table[OPTION_COUNT + 1];
 extern std::int16_t  condition_flag;               // result of the last if / and / or
 

@@ -177,36 +177,49 @@ const Glyph& cp949_glyph(Byte first, Byte second) {
     return g;
 }
 
-int render_two_byte(const char* text, int i, int n, int how, const Sink& sink) {
-    Byte c = byte_at(text, i);
-    if (how & SHOW_OCTAL) {
-        int w = 0;
-        for (int k = 0; k < n; ++k) {
-            Byte b = byte_at(text, i + k);
-            if (b & 0x80) w += sink.octal(b);
-            else if (b < 0x20 || b == 0x7F) w += sink.control(b);
-            else { sink.raw(b); ++w; }
-        }
+// A byte below 0x80 shown by itself: a control as "^X" (or as it is, for messages), a TAB as
+// spaces to the next stop, anything else as itself.
+int render_ascii(Byte c, int column, int how, const Sink& sink) {
+    if (c >= 0x20 && c != 0x7F) {
+        sink.raw(c);
+        return 1;
+    }
+    if (how & SHOW_RAW_CONTROLS) {
+        sink.raw(c);
+        return 1;
+    }
+    if (c == '\t' && !(how & SHOW_TAB_AS_CONTROL)) {
+        int w = tab_columns(column);
+        for (int k = 0; k < w; ++k) sink.raw(' ');
         return w;
     }
-    if (!terminal_utf8) {
-        sink.raw(c);
-        if (n == 1) return 1;
-        Byte d = byte_at(text, i + 1);
-        bool control = d < 0x20 || d == 0x7F;
-        sink.raw(control && !(how & SHOW_RAW_CONTROLS) ? '?' : d);
-        return 2;
-    }
-    if (n == 2) {
-        const Glyph& g = cp949_glyph(c, byte_at(text, i + 1));
+    return sink.control(c);
+}
+
+// A two-byte character on a UTF-8 terminal is its converted glyph, in two columns. Otherwise
+// it is shown byte by byte: a high byte as itself (U+FFFD on a UTF-8 terminal, "\ooo" for
+// the list command), a second byte below 0x80 by the rule of its own value.
+int render_two_byte(const char* text, int i, int n, int column, int how, const Sink& sink) {
+    if (n == 2 && terminal_utf8 && !(how & SHOW_OCTAL)) {
+        const Glyph& g = cp949_glyph(byte_at(text, i), byte_at(text, i + 1));
         if (g.width > 0) {
             sink.cell(g.bytes, g.length, g.width);
             if (g.width == 1) sink.raw(' ');  // a two-byte character keeps its two columns
             return 2;
         }
     }
-    for (int k = 0; k < n; ++k) sink.replacement();
-    return n;
+    int w = 0;
+    for (int k = 0; k < n; ++k) {
+        Byte b = byte_at(text, i + k);
+        if (b < 0x80) w += render_ascii(b, column + w, how, sink);
+        else if (how & SHOW_OCTAL) w += sink.octal(b);
+        else if (terminal_utf8) w += sink.replacement();
+        else {
+            sink.raw(b);
+            ++w;
+        }
+    }
+    return w;
 }
 
 int render_utf8(const char* text, int length, int i, int n, int how, const Sink& sink) {
@@ -237,24 +250,12 @@ int render(const char* text, int length, int i, int column, int how, const Sink&
     if (n == 0) return 0;
     Byte c = byte_at(text, i);
     if (c < 0x80) {
-        if (c < 0x20 || c == 0x7F) {
-            if (how & SHOW_RAW_CONTROLS) {
-                sink.raw(c);
-                return 1;
-            }
-            if (c == '\t' && !(how & SHOW_TAB_AS_CONTROL)) {
-                int w = tab_columns(column);
-                for (int k = 0; k < w; ++k) sink.raw(' ');
-                return w;
-            }
-            return sink.control(c);
-        }
-        if (n == 1) sink.raw(c);
-        else sink.cell(text + i, n, 1);  // with combining marks
+        if (n == 1) return render_ascii(c, column, how, sink);
+        sink.cell(text + i, n, 1);  // a letter with combining marks
         return 1;
     }
     return opt_utf8 ? render_utf8(text, length, i, n, how, sink)
-                    : render_two_byte(text, i, n, how, sink);
+                    : render_two_byte(text, i, n, column, how, sink);
 }
 
 }  // namespace
@@ -395,6 +396,14 @@ int put_char_at(const char* text, int length, int i, int column, int how) {
     return render(text, length, i, column, how, Sink{true});
 }
 
+bool wide_glyph_at(const char* text, int length, int i) {
+    int n = char_len_at(text, length, i);
+    if (n == 0) return false;
+    if (!opt_utf8) return n == 2 && char_width_at(text, length, i) == 2;
+    int s = seq_len(text, length, i);
+    return s > 1 && width_of(decode(text, i, s)) == 2;
+}
+
 namespace {
 
 int text_columns(const char* text, bool send) {
@@ -414,7 +423,7 @@ int text_width(const char* text) { return text_columns(text, false); }
 // ---- Input ----
 
 int typed_char_length(int byte) {
-    return terminal_utf8 ? utf8_lead_length(static_cast<Byte>(byte)) : 1;
+    return terminal_utf8 && !opt_utf8 ? utf8_lead_length(static_cast<Byte>(byte)) : 1;
 }
 
 int typed_to_text(char* keys, int count) {

@@ -57,11 +57,13 @@ int  char_width_at(const char* text, int length, int i, int column = 0, int how 
 // Controls are "^X"; invalid bytes, C1 controls and pairs that do not convert show as U+FFFD
 // on a UTF-8 terminal ('?' elsewhere); a two-byte character on a UTF-8 terminal is converted.
 int  put_char_at(const char* text, int length, int i, int column = 0, int how = 0);
+// The character at i is one glyph of two columns: a terminal wraps it whole at the margin.
+bool wide_glyph_at(const char* text, int length, int i);
 int  put_text(const char* text);    // a NUL-terminated message, name or value (SHOW_RAW_CONTROLS); its columns
 int  text_width(const char* text);  // the columns put_text takes
 
 // ---- Input -------------------------------------------------------------------------------
-int  typed_char_length(int byte);   // bytes the terminal sends for a character that begins with byte
+int  typed_char_length(int byte);   // bytes to read at once for typed_to_text when a key begins with byte
 // A character typed on the terminal, made text: in the two-byte mode on a UTF-8 terminal a
 // UTF-8 character becomes its CP949 bytes (-1 when it has none); else keys stay as they are.
 // Returns the bytes keys holds now.

@@ -114,13 +114,13 @@ int con_put_char(int c) {
 }
 
 void con_put_cell(const char* bytes, int count, int width) {
-    if (width < 1) width = 1;
-    // A wide character that does not fit before the margin goes to the next row whole.
-    if (cursor_column + width > columns()) next_row(true);
+    // A wide character that does not fit before the margin goes to the next row whole;
+    // combining marks (width 0) join the character before them.
+    if (width > 1 && cursor_column + width > columns()) next_row(true);
     emit_attribute();
     emit(bytes, count);
     cursor_column += width;
-    if (cursor_column >= columns()) next_row(true);
+    if (width > 0 && cursor_column >= columns()) next_row(true);
 }
 
 void con_goto(int column, int row) {

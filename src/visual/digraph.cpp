@@ -9,6 +9,7 @@
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/message.h"
+#include "store/chars.h"
 #include "term/term.h"
 
 namespace morak {
@@ -57,6 +58,16 @@ Digraph* find_digraph(signed char first, signed char second) {
     return nullptr;
 }
 
+// Shows a result as the character its code-page byte stands for: a UTF-8 terminal is sent
+// that character, any other terminal the byte.
+void put_result(unsigned char result) {
+    char byte = static_cast<char>(result);
+    char bytes[4];
+    int k = terminal_utf8 ? convert_charset(CONVERT_CP437_TO_UTF8, &byte, 1, bytes, sizeof bytes) : -1;
+    if (k > 1) out_cell(bytes, k, 1);
+    else out_char(result);
+}
+
 void list_digraphs(int bang) {
     int column = 0;
     for (const Digraph& d : digraph_list) {
@@ -67,8 +78,9 @@ void list_digraphs(int bang) {
             line_output_done();
             column = 7;
         }
-        const char cell[] = {' ', ' ', ' ', char(d.first), char(d.second), ' ', char(d.result), 0};
-        for (int i = 0; i < 7; i++) out_char(cell[i]);
+        const char cell[] = {' ', ' ', ' ', char(d.first), char(d.second), ' ', 0};
+        for (int i = 0; i < 6; i++) out_char(cell[i]);
+        put_result(d.result);
     }
     out_char('\n');
     line_output_done();
@@ -83,6 +95,16 @@ int digraph_lookup(int existing, int typed) {
     if (b < a) std::swap(a, b);
     const Digraph* d = find_digraph(a, b);
     return d ? static_cast<signed char>(d->result) : typed;
+}
+
+int digraph_text(int result, char* out) {
+    char byte = static_cast<char>(result);
+    out[0] = byte;
+    if (!opt_utf8 || !(result & 0x80)) return 1;
+    int k = convert_charset(CONVERT_CP437_TO_UTF8, &byte, 1, out, 4);
+    if (k > 0) return k;
+    out[0] = byte;
+    return 1;
 }
 
 void load_builtin_digraphs() {
