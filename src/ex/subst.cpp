@@ -84,11 +84,12 @@ LineResult substitute_line(CompiledPattern* pattern, const char* replacement, co
         if (pattern->min_length == 0 || start == end) {
             if (!*s) break;
             // One more character, so that an empty match cannot repeat at the same place.
-            int bytes = byte_kind(source, static_cast<int>(s - source)) == 1 && s[1] ? 2 : 1;
+            int offset = static_cast<int>(s - source);
+            int bytes = char_len_at(source, offset + static_cast<int>(std::strlen(s)), offset);
             if (!copy(s, s + bytes)) return LineResult::TOO_LONG;
             s += bytes;
         }
-        if (!subst_global || !re_match(pattern, s, 0)) break;
+        if (!subst_global || !re_match(pattern, s, 0, source)) break;
     }
     if (!copy(s, s + std::strlen(s))) return LineResult::TOO_LONG;
     out[used] = '\0';
