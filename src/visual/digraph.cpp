@@ -3,6 +3,7 @@
 #include "visual/digraph.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -134,6 +135,18 @@ void digraph_command(int bang, const char* text) {
     const char* p = text + 2;
     while (*p == ' ' || *p == '\t') p++;
     unsigned char result = static_cast<unsigned char>(*p);
+    // In UTF-8 mode a result typed as a character of several bytes is stored as its
+    // code-page byte, which is what the table holds.
+    if (opt_utf8 && is_lead_byte(result)) {
+        int length = static_cast<int>(std::strlen(p));
+        int n = char_len_at(p, length, 0);
+        char byte;
+        if (convert_charset(CONVERT_UTF8_TO_CP437, p, n, &byte, 1) != 1) {
+            show_message("Digraph results must be code-page characters");
+            return;
+        }
+        result = static_cast<unsigned char>(byte);
+    }
     if (result && !bang) result |= 0x80;
 
     Digraph* d = find_digraph(first, second);
