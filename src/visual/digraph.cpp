@@ -136,10 +136,9 @@ void digraph_command(int bang, const char* text) {
     while (*p == ' ' || *p == '\t') p++;
     unsigned char result = static_cast<unsigned char>(*p);
     // In UTF-8 mode a result typed as a character of several bytes is stored as its
-    // code-page byte, which is what the table holds.
-    if (opt_utf8 && is_lead_byte(result)) {
-        int length = static_cast<int>(std::strlen(p));
-        int n = char_len_at(p, length, 0);
+    // code-page byte, which is what the table holds; a single byte stays as typed.
+    int n = opt_utf8 ? char_len_at(p, static_cast<int>(std::strlen(p)), 0) : 1;
+    if (n > 1) {
         char byte;
         if (convert_charset(CONVERT_UTF8_TO_CP437, p, n, &byte, 1) != 1) {
             show_message("Digraph results must be code-page characters");
