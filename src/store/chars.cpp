@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "options/options.h"
 #include "platform/platform.h"
@@ -112,17 +113,21 @@ int utf8_char_len(const char* text, int length, int i) {
 
 // ---- Display ----
 
-// Where rendered bytes go: nowhere when only the width is asked for.
+// Where rendered bytes go: to the terminal, into a string, or nowhere when only the width
+// is asked for.
 struct Sink {
-    bool send;
+    bool         send;
+    std::string* into = nullptr;
 
     // A byte as the terminal output has always sent it (the console maps what it cannot show).
     void raw(Byte b) const {
+        if (into) *into += static_cast<char>(b);
         if (!send) return;
         const char one[2] = {static_cast<char>(b), 0};
         out_text(one);
     }
     void cell(const char* bytes, int n, int width) const {
+        if (into) into->append(bytes, static_cast<std::size_t>(n));
         if (send) out_cell(bytes, n, width);
     }
     int replacement() const {
@@ -406,19 +411,25 @@ bool wide_glyph_at(const char* text, int length, int i) {
 
 namespace {
 
-int text_columns(const char* text, bool send) {
+int text_columns(const char* text, const Sink& sink) {
     int length = static_cast<int>(std::strlen(text));
     int column = 0;
     for (int i = 0; i < length; i += char_len_at(text, length, i))
-        column += render(text, length, i, column, SHOW_RAW_CONTROLS, Sink{send});
+        column += render(text, length, i, column, SHOW_RAW_CONTROLS, sink);
     return column;
 }
 
 }  // namespace
 
-int put_text(const char* text) { return text_columns(text, true); }
+int put_text(const char* text) { return text_columns(text, Sink{true}); }
 
-int text_width(const char* text) { return text_columns(text, false); }
+int text_width(const char* text) { return text_columns(text, Sink{false}); }
+
+std::string shown_text(const char* text) {
+    std::string shown;
+    text_columns(text, Sink{false, &shown});
+    return shown;
+}
 
 // ---- Input ----
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace morak {
 
@@ -61,6 +62,7 @@ int  put_char_at(const char* text, int length, int i, int column = 0, int how = 
 bool wide_glyph_at(const char* text, int length, int i);
 int  put_text(const char* text);    // a NUL-terminated message, name or value (SHOW_RAW_CONTROLS); its columns
 int  text_width(const char* text);  // the columns put_text takes
+std::string shown_text(const char* text);  // the bytes put_text sends (for output that is not the screen)
 
 // ---- Input -------------------------------------------------------------------------------
 int  typed_char_length(int byte);   // bytes to read at once for typed_to_text when a key begins with byte

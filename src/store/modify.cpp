@@ -517,13 +517,13 @@ void LineFeed::take(const char* bytes, long count) {
             chunk_[used_++] = '\n';
             line_++;
             column_ = 0;
-            second_ = false;
+            chars_ = CharSplitter{};
         } else {
             if (c == '\0') {
                 c = 0x80;
                 had_nuls = true;
             }
-            if (!second_ && column_ + ((c & 0x80) ? 2 : 1) > MAX_LINE_LENGTH) {
+            if (chars_.starts(c) && column_ + lead_length(c) > MAX_LINE_LENGTH) {
                 chunk_[used_++] = '\n';
                 line_++;
                 column_ = 0;
@@ -531,9 +531,8 @@ void LineFeed::take(const char* bytes, long count) {
             }
             chunk_[used_++] = static_cast<char>(c);
             column_++;
-            second_ = !second_ && (c & 0x80);
         }
-        if (used_ >= FLUSH_AT && !second_) flush();
+        if (used_ >= FLUSH_AT && chars_.left == 0) flush();
     }
 }
 
