@@ -75,7 +75,7 @@ int find_entry(const std::vector<MapEntry>& list, const std::string& left, int c
 // Pad out with spaces to `width` columns past `start`, at least one.
 void pad_to(std::string& out, std::size_t start, std::size_t width) {
     do out += ' ';
-    while (out.size() - start < width);
+    while (static_cast<std::size_t>(text_width(out.c_str() + start)) < width);
 }
 
 // A side of a map line for mkexrc: ^V before each byte from 0x01 to 0x20 and before '|'.
@@ -216,8 +216,7 @@ void expand_abbreviation(const char* typed, int typed_length, int context) {
         int i = e.length;
         if (i == 0 || i > typed_length) continue;
         if (std::memcmp(typed + typed_length - i, e.left.data(), i) != 0) continue;
-        if (i < typed_length && is_word(static_cast<unsigned char>(typed[typed_length - i - 1])))
-            continue;
+        if (i < typed_length && word_char_before(typed, typed_length - i)) continue;
         int erase = chars_through(e.left.c_str(), i - 1);
         // All or nothing: the right side without every BS would leave the typed word in place.
         int waiting = fill_pos - read_pos;
