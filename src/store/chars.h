@@ -55,8 +55,9 @@ enum : int {
 // Columns the character at i takes when shown from display column `column` (for a TAB).
 int  char_width_at(const char* text, int length, int i, int column = 0, int how = 0);
 // Sends the character at i to the terminal, as char_width_at measures it; returns its columns.
-// Controls are "^X"; invalid bytes, C1 controls and pairs that do not convert show as U+FFFD
-// on a UTF-8 terminal ('?' elsewhere); a two-byte character on a UTF-8 terminal is converted.
+// Controls are "^X" and a TAB spaces to the next stop; invalid bytes, C1 controls and pairs
+// that do not convert show as U+FFFD on a UTF-8 terminal ('?' elsewhere); a two-byte
+// character on a UTF-8 terminal is sent converted to UTF-8, always in two columns.
 int  put_char_at(const char* text, int length, int i, int column = 0, int how = 0);
 // The character at i is one glyph of two columns: a terminal wraps it whole at the margin.
 bool wide_glyph_at(const char* text, int length, int i);
