@@ -321,6 +321,7 @@ void compile(CompiledPattern& pattern, const std::string& source) {
 // ---- matcher ----
 
 constexpr long MEMO_AFTER_STEPS = 50000;  // backtracking steps before failed states are kept
+constexpr int  NUL_ENDED = 1 << 24;       // a bound beyond any line, for NUL-terminated text
 
 // One closure on the backtracking stack: the rest of the program is being tried after
 // `count` repetitions; the position after j repetitions is positions[first + j].
@@ -339,8 +340,7 @@ struct Matcher {
     Matcher(CompiledPattern& pattern, const char* start, bool at_line_start, const char* line)
         : p(pattern), prog(pattern.program.data()), text(start), line_start(at_line_start),
           icase(opt_ignorecase != 0), utf8(opt_utf8 != 0),
-          origin(line ? line : at_line_start ? start : start - 1),
-          text_end(start + std::strlen(start)) {}
+          origin(line ? line : at_line_start ? start : start - 1) {}
 
     CompiledPattern&           p;
     const unsigned char*       prog;
@@ -349,8 +349,8 @@ struct Matcher {
     bool                       icase;
     bool                       utf8;
     const char*                origin;    // as far back as a word boundary may look
-    const char*                text_end;  // the terminating NUL
     long                       steps = 0;
+    std::size_t                text_length = 0;  // known once failed states are kept
     std::vector<std::uint64_t> failed;  // (rest, position) states known to fail; empty = off
     std::vector<Choice>&       stack = choice_stack;
     std::vector<const char*>&  positions = closure_positions;
@@ -359,7 +359,9 @@ struct Matcher {
         return a == b || (icase && to_lower[a] == to_lower[b]);
     }
 
-    int rest_of(const char* at) const { return static_cast<int>(text_end - at); }
+    // The bytes the character functions may look at from `at`: they stop at the terminating
+    // NUL by themselves (it is no part of any character), so the text needs no length.
+    static int rest_of(const char*) { return NUL_ENDED; }
 
     std::size_t item_length(std::size_t pc) const {
         if (prog[pc] != RE_ESCAPE) return 1;
@@ -387,7 +389,9 @@ struct Matcher {
         int n = prog[pc + 2];
         const char* bytes = reinterpret_cast<const char*>(prog + pc + 3);
         if (n == 1) return *at == bytes[0] && char_len_at(at, rest_of(at), 0) == 1 ? 1 : 0;
-        if (rest_of(at) >= n && std::memcmp(at, bytes, static_cast<std::size_t>(n)) == 0) return n;
+        int same_bytes = 0;  // a mismatch (the NUL at the latest) stops the comparison
+        while (same_bytes < n && at[same_bytes] == bytes[same_bytes]) ++same_bytes;
+        if (same_bytes == n) return n;
         if (!icase) return 0;
         int s, t;
         long cp = code_point_at(at, rest_of(at), 0, &s);
@@ -410,7 +414,7 @@ struct Matcher {
     }
 
     std::size_t state_index(std::size_t rest, const char* at) const {
-        return rest * static_cast<std::size_t>(rest_of(text) + 1) + static_cast<std::size_t>(at - text);
+        return rest * (text_length + 1) + static_cast<std::size_t>(at - text);
     }
     bool known_failed(std::size_t rest, const char* at) const {
         if (failed.empty()) return false;
@@ -425,7 +429,8 @@ struct Matcher {
     // Heavy backtracking: from now on remember failed states, so that no state is tried twice.
     void count_step() {
         if (++steps != MEMO_AFTER_STEPS) return;
-        std::size_t states = p.program.size() * static_cast<std::size_t>(rest_of(text) + 1);
+        text_length = std::strlen(text);
+        std::size_t states = p.program.size() * (text_length + 1);
         failed.assign(states / 64 + 1, 0);
     }
 
