@@ -321,7 +321,6 @@ void compile(CompiledPattern& pattern, const std::string& source) {
 // ---- matcher ----
 
 constexpr long MEMO_AFTER_STEPS = 50000;  // backtracking steps before failed states are kept
-constexpr int  NUL_ENDED = 1 << 24;       // a bound beyond any line, for NUL-terminated text
 
 // One closure on the backtracking stack: the rest of the program is being tried after
 // `count` repetitions; the position after j repetitions is positions[first + j].
@@ -359,8 +358,7 @@ struct Matcher {
         return a == b || (icase && to_lower[a] == to_lower[b]);
     }
 
-    // The bytes the character functions may look at from `at`: they stop at the terminating
-    // NUL by themselves (it is no part of any character), so the text needs no length.
+    // The length the character functions are given: the text is NUL-terminated.
     static int rest_of(const char*) { return NUL_ENDED; }
 
     std::size_t item_length(std::size_t pc) const {

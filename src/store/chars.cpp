@@ -201,9 +201,10 @@ int render_ascii(Byte c, int column, int how, const Sink& sink) {
     return sink.control(c);
 }
 
-// A two-byte character on a UTF-8 terminal is its converted glyph, in two columns. Otherwise
-// it is shown byte by byte: a high byte as itself (U+FFFD on a UTF-8 terminal, "\ooo" for
-// the list command), a second byte below 0x80 by the rule of its own value.
+// A two-byte character on a UTF-8 terminal is its converted glyph, in two columns; one that
+// does not convert is U+FFFD and its second byte when that is printable ASCII, else two
+// U+FFFD. Otherwise it is shown byte by byte: a high byte as itself ("\ooo" for the list
+// command), a second byte below 0x80 by the rule of its own value.
 int render_two_byte(const char* text, int i, int n, int column, int how, const Sink& sink) {
     if (n == 2 && terminal_utf8 && !(how & SHOW_OCTAL)) {
         const Glyph& g = cp949_glyph(byte_at(text, i), byte_at(text, i + 1));
@@ -212,6 +213,11 @@ int render_two_byte(const char* text, int i, int n, int column, int how, const S
             if (g.width == 1) sink.raw(' ');  // a two-byte character keeps its two columns
             return 2;
         }
+        Byte second = byte_at(text, i + 1);
+        sink.replacement();
+        if (second >= 0x20 && second < 0x7F) sink.raw(second);
+        else sink.replacement();
+        return 2;
     }
     int w = 0;
     for (int k = 0; k < n; ++k) {
@@ -273,7 +279,7 @@ int char_len_at(const char* text, int length, int i) {
         if (byte_at(text, i) < 0x80 && (i + 1 >= length || byte_at(text, i + 1) < 0xCC)) return 1;
         return utf8_char_len(text, length, i);
     }
-    return (byte_at(text, i) & 0x80) && i + 1 < length ? 2 : 1;
+    return (byte_at(text, i) & 0x80) && i + 1 < length && text[i + 1] ? 2 : 1;
 }
 
 int char_start(const char* text, int length, int i) {

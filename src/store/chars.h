@@ -7,7 +7,8 @@
 // tests the high bit to step over a character.
 //
 // Arguments: `text` holds `length` bytes (a line or a piece of one; no NUL is needed) and `i`
-// is a byte offset into it. A character is never longer than CHAR_MAX_BYTES.
+// is a byte offset into it; for NUL-terminated text NUL_ENDED may stand for the length, since
+// no character goes on past a NUL. A character is never longer than CHAR_MAX_BYTES.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,8 @@
 
 namespace morak {
 
-constexpr int CHAR_MAX_BYTES = 128;   // a base character and up to 31 combining marks
+constexpr int CHAR_MAX_BYTES = 128;      // a base character and up to 31 combining marks
+constexpr int NUL_ENDED      = 1 << 24;  // the length of NUL-terminated text: the NUL ends it
 
 // ---- Boundaries --------------------------------------------------------------------------
 int  char_len_at(const char* text, int length, int i);  // bytes of the character that starts at i; 0 when i >= length
@@ -55,9 +57,10 @@ enum : int {
 // Columns the character at i takes when shown from display column `column` (for a TAB).
 int  char_width_at(const char* text, int length, int i, int column = 0, int how = 0);
 // Sends the character at i to the terminal, as char_width_at measures it; returns its columns.
-// Controls are "^X" and a TAB spaces to the next stop; invalid bytes, C1 controls and pairs
-// that do not convert show as U+FFFD on a UTF-8 terminal ('?' elsewhere); a two-byte
-// character on a UTF-8 terminal is sent converted to UTF-8, always in two columns.
+// Controls are "^X" and a TAB spaces to the next stop; invalid bytes and C1 controls show as
+// U+FFFD on a UTF-8 terminal ('?' elsewhere). A two-byte character on a UTF-8 terminal is sent
+// converted to UTF-8, in two columns (U+FFFD for a byte of a pair that does not convert);
+// elsewhere as its bytes.
 int  put_char_at(const char* text, int length, int i, int column = 0, int how = 0);
 // The character at i is one glyph of two columns: a terminal wraps it whole at the margin.
 bool wide_glyph_at(const char* text, int length, int i);

@@ -218,6 +218,29 @@ void track(unsigned char b) {
     else forget_position();
 }
 
+// The effect of one character of `width` columns sent through out_cell: combining marks
+// (width 0) stay on the character before them; a wide character the margin cuts goes to the
+// next row, where the terminal puts it.
+void track_cell(int width) {
+    if (!tracking()) return;
+    if (!position_known()) {
+        forget_everything();
+        return;
+    }
+    int& blank = blank_from(shown.row);
+    if (width == 0) return;
+    if (shown.column + width > screen_cols) {
+        blank = screen_cols;
+        forget_position();
+        return;
+    }
+    blank = std::max(blank, shown.column + width);
+    shown.column += width;
+    if (shown.column < screen_cols) return;
+    if (shown.row == screen_rows - 1) forget_everything();
+    else forget_position();
+}
+
 // Capability strings go out untracked: their senders know their effect.
 void out_raw(int c) { append(static_cast<char>(c)); }
 void send_cap(const char* text) {
@@ -498,10 +521,12 @@ void out_text(const char* text) {
 
 void out_cell(const char* bytes, int count, int width) {
     if (opt_pcbios) {
+        forget_everything();
         con_put_cell(bytes, count, width);
         return;
     }
     for (int i = 0; i < count; ++i) append(bytes[i]);
+    track_cell(width);
 }
 
 void flush_output() {
