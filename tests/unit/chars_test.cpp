@@ -125,6 +125,8 @@ TEST_F(CharsTest, WhatTheTerminalIsSent) {
         {"pair, utf-8 terminal",       false, true,  0,          "\xb0\xa1",     "\xea\xb0\x80", 2},
         {"narrow glyph keeps 2",       false, true,  0,          "\xa1\xa4",     "\xc2\xb7 ",    2},
         {"pair that does not convert", false, true,  0,          "\xc9\xa1",     fffd + fffd,    2},
+        {"keeps a printable second",   false, true,  0,          "\x80" "A",     fffd + "A",     2},
+        {"pair with a control, utf-8", false, true,  0,          "\xb0\x01",     fffd + fffd,    2},
         {"lone first byte",            false, true,  0,          "\xb0",         fffd,           1},
     };
     for (const Case& c : cases) {
