@@ -145,6 +145,25 @@ TEST_F(MessageTest, ALongMessageKeepsOffTheLastColumn) {
     EXPECT_EQ(row.text.substr(0, 70), " " + long_text.substr(0, 69));
 }
 
+// In UTF-8 mode the message is cut by columns, between characters.
+TEST_F(MessageTest, ALongUtf8MessageIsCutBetweenCharacters) {
+    edit_mode = VISUAL_MODE;
+    opt_utf8 = 1;
+    terminal_utf8 = 1;
+    screen_cols = 40;
+    std::string hangul;
+    for (int i = 0; i < 26; i++) hangul += "\xea\xb0\x80";  // 52 columns
+    show_message("%s", hangul.c_str());
+    show_pending_message();
+    std::string shown = output();
+    std::string eighteen;
+    for (int i = 0; i < 18; i++) eighteen += "\xea\xb0\x80";  // 36 of the 37 columns
+    EXPECT_NE(shown.find(" " + eighteen + " "), std::string::npos);
+    EXPECT_EQ(shown.find(eighteen + "\xea"), std::string::npos);
+    opt_utf8 = 0;
+    terminal_utf8 = 0;
+}
+
 TEST_F(MessageTest, WithoutMoreTheNextMessageOverwritesWithoutAWait) {
     edit_mode = VISUAL_MODE;
     opt_more = 0;
