@@ -702,6 +702,16 @@ bool row_is_blank(int row) {
     return tracking() && shown.rows_known && row >= 0 && row < screen_rows && shown.blank_from[row] == 0;
 }
 
+void popup_on() {
+    if (opt_pcbios) current_role = ROLE_POPUP;
+    else send_buffer(ATTR_POPUP);
+}
+
+void popup_off() {
+    if (opt_pcbios) current_role = ROLE_NORMAL;
+    else send_buffer(ATTR_NORMAL);
+}
+
 int restore_quit_color() {
     if (batch_mode) return 0;
     if (std::strcmp(cap_up, "\x1b[A") != 0 || attribute_strings[ATTR_QUIT][0] == '\0') return 0;

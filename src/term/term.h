@@ -125,6 +125,8 @@ void scroll_back();                    // at row 0: the whole screen moves one r
 void cursor_up();                      // one row up, same column
 void delete_char();                    // the characters right of the cursor move left one
 void visible_on();                     // the marked region's attribute (standout_off ends it)
+void popup_on();                       // the pop-up menu's attribute (popup_off ends it)
+void popup_off();                      // back to the normal attribute after popup_on
 void normal_attribute();               // the normal colour (the console needs none)
 // The terminal may show anything and have its cursor anywhere: after a new window size,
 // or when something other than these primitives has written to it.
