@@ -179,26 +179,36 @@ void wrap_line(Input& in) {
     while (blank >= 0 && current_text[blank] != ' ' && current_text[blank] != '\t') blank--;
     if (blank < 0) return;
     reopen_bracket(in);
+    int end = blank;
+    while (end > 0 && (current_text[end - 1] == ' ' || current_text[end - 1] == '\t')) end--;
     char text[BLOCK_SIZE];
     text[0] = '\n';
     int indent = opt_autoindent ? leading_blanks(line, text + 1, sizeof text - 1) : 0;
     text[indent + 1] = '\0';
-    // The text store keeps its marks on their characters: from and to ride along in the
-    // two special marks that nothing else uses while this runs.
-    Mark kept_input = marks[MARK_INPUT], kept_cut = marks[MARK_CUT];
-    marks[MARK_INPUT] = in.from;
-    marks[MARK_CUT] = in.to;
-    bool to_at_cursor = in.to == cursor;
-    change_text(make_mark(line, blank), make_mark(line, blank + 1), text);
-    fetch_current(line);
-    int end = current_length;
-    while (end > 0 && (current_text[end - 1] == ' ' || current_text[end - 1] == '\t')) end--;
-    if (end < current_length) delete_text(make_mark(line, end), make_mark(line, current_length));
-    cursor = make_mark(line + 1, length_of(line + 1));
-    in.from = marks[MARK_INPUT];
-    in.to = to_at_cursor ? cursor : marks[MARK_CUT];
-    marks[MARK_INPUT] = kept_input;
-    marks[MARK_CUT] = kept_cut;
+    change_text(make_mark(line, end), make_mark(line, blank + 1), text);
+    // Where a position of the input is now: after the break it lies on the new line.
+    auto moved = [&](Mark m) {
+        if (mark_line(m) > line) return m + MARK_LINE;
+        if (mark_line(m) < line || mark_offset(m) <= end) return m;
+        if (mark_offset(m) <= blank) return make_mark(line, end);
+        return make_mark(line + 1, indent + mark_offset(m) - blank - 1);
+    };
+    in.from = moved(in.from);
+    in.to = moved(in.to);
+    cursor = moved(cursor);
+}
+
+// Ctrl-D, Ctrl-T: the cursor's line shifts by shiftwidth; the cursor stays on its character,
+// or goes to the first non-blank when it was inside the indentation. (The text store moves
+// marks in the middle of the last line to its start, so no mark keeps the place here.)
+void shift_line(int code) {
+    std::int32_t line = mark_line(cursor);
+    int offset = mark_offset(cursor);
+    int old_indent = first_nonblank(line);
+    char argument[1] = "";
+    cmd_shift(line_start(cursor), line_start(cursor), code, 1, argument);
+    int new_indent = first_nonblank(line);
+    cursor = make_mark(line, offset >= old_indent ? offset - old_indent + new_indent : new_indent);
 }
 
 // The region of a Ctrl-O d, y or \: the selection with its last character (or line end).
@@ -499,17 +509,11 @@ Mark input_mode(Mark from, Mark to, int mode, int indent_from) {
             break;
         }
         case CTRL('D'):
-        case CTRL('T'): {
+        case CTRL('T'):
             drop_rest_of_region(in);
-            marks[MARK_INPUT] = cursor;
-            char argument[1] = "";
-            Mark here = line_start(cursor);
-            cmd_shift(here, here, key == CTRL('D') ? CODE_SHIFT_LEFT : CODE_SHIFT_RIGHT, 1, argument);
-            Mark kept = marks[MARK_INPUT];
-            cursor = kept ? kept : make_mark(mark_line(here), first_nonblank(mark_line(here)));
+            shift_line(key == CTRL('D') ? CODE_SHIFT_LEFT : CODE_SHIFT_RIGHT);
             in.to = cursor;
             break;
-        }
         case CTRL('L'):
         case CTRL('R'):
             redraw(0, 0);
