@@ -339,13 +339,17 @@ void redraw(Mark mark, int inputting) {
             }
             shown_high = std::max(shown_high, last);
         }
-        if (change_from <= top_line && change_new_end > end && clearing_is_cheaper()) {
+        // On a cleared screen the cursor's row is drawn with the others, from the top, and
+        // only remembered afterwards.
+        bool cleared = change_from <= top_line && change_new_end > end && clearing_is_cheaper();
+        if (cleared) {
             clear_screen();
             status_row_cleared();
             smart_line = 0;
+        } else {
+            fetch_current(line);
+            update_line(current_text, line, 1);
         }
-        fetch_current(line);
-        update_line(current_text, line, 1);
 
         std::int32_t f = std::max(change_from, top_line);
         if (f <= end && f < change_new_end && !(f == smart_line && f == end)) {
@@ -362,6 +366,10 @@ void redraw(Mark mark, int inputting) {
                 }
                 flush_if_full();
             }
+        }
+        if (cleared) {
+            fetch_current(line);
+            update_line(current_text, line, 0);
         }
         must_redraw = 0;
     }

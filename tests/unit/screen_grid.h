@@ -12,9 +12,9 @@ namespace morak::test {
 
 // Capabilities the grid understands, as a termcap text: cursor motion, clear to the end of
 // the row, line insertion and deletion, reverse scroll, character insertion and deletion,
-// insert mode, standout, bold and the marked region's attribute.
+// insert mode, standout, bold and the marked region's attribute; clearing the screen.
 inline constexpr const char* GRID_TERMCAP =
-    "t|test:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:al=\\E[L:dl=\\E[M:sr=\\EM:ic=\\E[@:dc=\\E[P:"
+    "t|test:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:cl=\\E[2J:al=\\E[L:dl=\\E[M:sr=\\EM:ic=\\E[@:dc=\\E[P:"
     "so=\\E[7m:se=\\E[m:md=\\E[1m:me=\\E[m:mv=\\E[5m:am:li#10:co#40:";
 
 class Grid {
@@ -130,6 +130,10 @@ private:
                 break;
             case 'K':
                 for (int c = col_; c < cols_; c++) text_[row_][c] = attr_[row_][c] = ' ';
+                break;
+            case 'J':  // the whole screen, the cursor staying
+                if (n == 2)
+                    for (int r = 0; r < rows_; r++) text_[r] = attr_[r] = std::string(cols_, ' ');
                 break;
             case 'A':
                 if (row_ > 0) row_--;
