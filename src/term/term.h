@@ -93,6 +93,10 @@ void get_screen_size();
 bool usable_console_size(int* rows, int* columns);
 void begin_screen_mode(int quietly);
 void end_screen_mode();
+// Visual mode reads the mouse (on) or no longer does. While it does, with the mouse option on,
+// the terminal is asked to report the mouse whenever it is in screen mode: end_screen_mode
+// stops the reports and begin_screen_mode asks for them again.
+void want_mouse_reports(bool on);
 
 // ---- Output primitives ----------------------------------------------------------------------
 void out_char(int c);                  // LF is followed by CR

@@ -18,6 +18,7 @@
 #include "term/term.h"
 #include "visual/digraph.h"
 #include "visual/loop.h"
+#include "visual/mouse.h"
 #include "visual/moves.h"
 #include "visual/operators.h"
 
@@ -343,7 +344,15 @@ int read_typed(const Input& in, char* out) {
     char typed[BLOCK_SIZE];
     std::memcpy(typed, current_text + start, std::max(length, 0));
     typed[std::max(length, 0)] = '\0';
-    int key = get_key(in.mode, typed, length);
+    int key = get_key_or_mouse(in.mode, typed, length);
+    while (key == KEY_MOUSE) {
+        // A click on the text ends the input as ESC does; visual mode then places the cursor.
+        if (mouse_event.action == MOUSE_PRESS && mouse_event.button == 0 &&
+            mouse_position(mouse_event.column, mouse_event.row) && replace_keys(0, "\x1b", 0)) {
+            hold_mouse_event();
+        }
+        key = get_key_or_mouse(in.mode, typed, length);
+    }
     return read_char_keys(key, in.mode, out);
 }
 
