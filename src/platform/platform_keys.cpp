@@ -143,9 +143,10 @@ MouseReport mouse_report(int buttons, int x, int y, bool release) {
         m.action = !vertical ? MOUSE_NONE : m.button == 0 ? MOUSE_WHEEL_UP : MOUSE_WHEEL_DOWN;
     } else if (release) {
         m.action = MOUSE_RELEASE;
+    } else if (m.button == 3 && (buttons & MOUSE_MOTION)) {
+        m.action = MOUSE_NONE;   // motion without a button
     } else if (m.button == 3) {
-        // The old form says only that some button came up; motion without a button is no use.
-        m.action = (buttons & MOUSE_MOTION) ? MOUSE_NONE : MOUSE_RELEASE;
+        m.action = MOUSE_RELEASE;   // the old form says only that some button came up
         m.button = -1;
     } else {
         m.action = (buttons & MOUSE_MOTION) ? MOUSE_DRAG : MOUSE_PRESS;

@@ -152,7 +152,7 @@ TEST_F(MouseTest, ClickEndsInputMode) {
 }
 
 // The terminal is asked to report the mouse while visual mode runs, not during a shell
-// command and not after the exit. With mouse off nothing is asked, and a report that comes
+// command, not in the ex line editor and not after the exit. With mouse off nothing is asked, and a report that comes
 // anyway changes nothing.
 TEST_F(MouseTest, ReportingIsSwitchedWithTheScreen) {
     start("abc\ndef\n");
@@ -165,6 +165,14 @@ TEST_F(MouseTest, ReportingIsSwitchedWithTheScreen) {
     ASSERT_NE(off, std::string::npos);
     EXPECT_EQ(out.find(REPORTS_ON, off), std::string::npos);   // not while the command's output shows
     s().type("\r");
+    s().settle();
+    on = out.find(REPORTS_ON, off);
+    ASSERT_NE(on, std::string::npos);
+    s().type("Q");   // the ex line editor leaves the mouse to the terminal
+    ASSERT_TRUE(s().wait_until([&] { return s().row(24) == ":"; })) << s().text();
+    off = out.find(REPORTS_OFF, on);
+    ASSERT_NE(off, std::string::npos);
+    s().type("vi\r");
     s().settle();
     on = out.find(REPORTS_ON, off);
     ASSERT_NE(on, std::string::npos);
