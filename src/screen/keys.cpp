@@ -242,7 +242,7 @@ int next_key(int context, const char* typed, int typed_length, bool mouse) {
             flush_output();
             return ' ';
         }
-        out_text("[More...]");
+        show_more_prompt();
         flush_output();
         replace_keys(expand_mark, "", 0);
     }

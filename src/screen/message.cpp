@@ -2,6 +2,7 @@
 // line editor of the bottom row on which ex lines, patterns and ex-mode text are typed.
 #include "screen/message.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -123,18 +124,33 @@ void status_row_cleared() {
 int show_pending_message() {
     if (!message_pending) return 0;
     move_to_bottom();
+    int length = int(std::strlen(message_text));
+    // On the visual screen the message keeps off the last column of the bottom row, which
+    // would scroll the screen; elsewhere it is a line of output and may wrap.
+    int room = screen_cols - 3;
+    if (edit_mode == VISUAL_MODE && length > room) {
+        length = std::max(room, 0);
+        if (byte_kind(message_text, length) == 2) length--;  // not half a character
+    }
     if (message_text[0]) {
         standout_on();
         out_char(' ');
-        out_text(message_text);
+        for (int i = 0; i < length; i++) out_char(static_cast<unsigned char>(message_text[i]));
         out_char(' ');
         standout_off();
     }
     clear_eol();
     message_pending = 0;
     wipe_status();
-    message_end = message_text[0] ? int(std::strlen(message_text)) + 2 : 0;
+    message_end = message_text[0] ? length + 2 : 0;
     return 1;
+}
+
+void show_more_prompt() {
+    constexpr int MORE_WIDTH = 9;  // "[More...]"
+    // After a long message the prompt takes the end of the row, where it is seen.
+    if (message_end + MORE_WIDTH > screen_cols - 1) move_to(screen_cols - 1 - MORE_WIDTH, screen_rows - 1);
+    out_text("[More...]");
 }
 
 void finish_message() {

@@ -32,6 +32,8 @@ void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)))
 void show_answer(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Draw the pending message in standout on the bottom row; 1 when one was drawn, else 0.
 int  show_pending_message();
+// "[More...]" after the message just drawn, at the end of the row when it would not fit.
+void show_more_prompt();
 // Draw a pending message and end its row (before leaving visual mode).
 void finish_message();
 // The step after every line of ex output and listings: notes scrolling, flushes, and in

@@ -223,8 +223,8 @@ void redraw(Mark mark, int inputting) {
                 while (line < top_line) {
                     top_line--;
                     scroll_back();
-                    draw_line(fetch_line(top_line), top_line, 0);
-                    cursor_up();
+                    if (draw_line(fetch_line(top_line), top_line, 0)) move_to(0, 0);
+                    else cursor_up();
                 }
             }
             clear_message_row();
@@ -241,7 +241,17 @@ void redraw(Mark mark, int inputting) {
             move_to_bottom();
             while (window_end() < line) {
                 top_line++;
-                draw_line(fetch_line(window_end()), window_end(), 0);
+                const char* shown = fetch_line(window_end());
+                if (!may_fill_row(shown)) {
+                    draw_line(shown, window_end(), 0);  // its newline scrolls the screen
+                    continue;
+                }
+                // A full last row scrolls at once on some terminals and only with the next
+                // character on others: the screen is scrolled first and the row drawn above.
+                out_char('\n');
+                move_to(0, screen_rows - 2);
+                draw_line(shown, window_end(), 0);
+                if (window_end() < line) move_to_bottom();
             }
             if (smart_line < top_line) smart_line = 0;
             // "@" rows that came up with the scroll are drawn by the band's growth below.
@@ -314,13 +324,16 @@ void redraw(Mark mark, int inputting) {
                 for (std::int32_t l = change_new_end; l < change_old_end; l++) delete_line();
                 int row = screen_rows - 1 + (change_new_end - change_old_end);
                 move_to(0, row);
-                for (std::int32_t l = top_line + row; l <= end; l++) {
+                bool filled = false;  // the row above was filled: the cursor is placed again
+                for (std::int32_t l = top_line + row; l <= end; l++, row++) {
+                    if (filled) move_to(0, row);
                     clear_eol();
+                    filled = false;
                     if (l > line_count) {
                         out_char('~');
                         out_char('\n');
                     } else {
-                        draw_line(fetch_line(l), l, 0);
+                        filled = draw_line(fetch_line(l), l, 0);
                     }
                 }
             }
@@ -354,7 +367,10 @@ void redraw(Mark mark, int inputting) {
         std::int32_t f = std::max(change_from, top_line);
         if (f <= end && f < change_new_end && !(f == smart_line && f == end)) {
             move_to(0, f - top_line);
+            bool filled = false;  // the row above was filled: the cursor is placed again
             for (; f <= end && f < change_new_end; f++) {
+                if (filled) move_to(0, f - top_line);
+                filled = false;
                 if (f == smart_line) {
                     out_char('\n');
                 } else if (f > line_count || f < shown_low || f > shown_high) {
@@ -362,7 +378,7 @@ void redraw(Mark mark, int inputting) {
                     clear_eol();
                     out_char('\n');
                 } else {
-                    draw_line(fetch_line(f), f, 1);
+                    filled = draw_line(fetch_line(f), f, 1);
                 }
                 flush_if_full();
             }

@@ -258,13 +258,13 @@ int place_cursor(Mark mark, const char* text, int inputting) {
     return cursor_col;
 }
 
-void draw_line(const char* text, std::int32_t line, int clear_first) {
+int draw_line(const char* text, std::int32_t line, int clear_first) {
     if (opt_number) send_number(line);
     if (opt_hideformat && text[0] == '.') {
         clear_eol();
         out_char('\n');
         flush_if_full();
-        return;
+        return 0;
     }
     // The row is cleared after its text, where the text does not reach: the terminal layer
     // leaves out a clear of what is blank already. TAB bytes pass over old text: first then.
@@ -275,7 +275,8 @@ void draw_line(const char* text, std::int32_t line, int clear_first) {
 
     int limit = left_col + text_width();
     int c = 0, i = 0;
-    bool font = false;  // a font code has switched an attribute on
+    bool font = false;          // a font code has switched an attribute on
+    bool newline_sent = false;  // a tab reaching the edge has ended the row already
     auto apply_font = [&](char letter) {
         int role = font_role(letter);
         if (role < 0) return;
@@ -318,7 +319,10 @@ void draw_line(const char* text, std::int32_t line, int clear_first) {
                 } else if (stop >= limit) {
                     if (clear_first) clear_eol();
                     c = limit;
-                    if (terminal_wraps()) out_char('\n');
+                    if (terminal_wraps()) {
+                        out_char('\n');
+                        newline_sent = true;
+                    }
                 } else if (terminal_tabs() && (stop - left_col) % 8 == 0) {
                     for (int n = (stop - left_col) / 8 - (c - left_col) / 8; n > 0; n--) out_char('\t');
                     c = stop;
@@ -360,8 +364,18 @@ void draw_line(const char* text, std::int32_t line, int clear_first) {
     }
     switch_highlight(false);
     if (clear_first && c < limit) clear_eol();
-    if (c < limit || !terminal_wraps()) out_char('\n');
+    int filled = c >= limit && terminal_wraps() && !newline_sent;
+    if (!filled && !newline_sent) out_char('\n');
     flush_if_full();
+    return filled;
+}
+
+int may_fill_row(const char* text) {
+    if (opt_hideformat && text[0] == '.') return 0;
+    int width = text_width();
+    if (width > ROW_IMAGE_SIZE) return 1;
+    char image[ROW_IMAGE_SIZE];
+    return build_image(text, image, width) >= width;
 }
 
 void skip_unchanged(int count, const char* position) {

@@ -22,8 +22,12 @@ int  tab_width(int column);
 int  text_width();
 
 // Draw line on the current row from column 0, clearing the row first when clear_first; ends
-// with a newline unless the terminal has wrapped already.
-void draw_line(const char* text, std::int32_t line, int clear_first);
+// with a newline unless the terminal has wrapped already. Returns 1 when the row was filled
+// and no newline sent: terminals differ in where the cursor then is (the next row, or the
+// last column waiting to wrap), so the caller places it before drawing on.
+int  draw_line(const char* text, std::int32_t line, int clear_first);
+// 1 when drawing text may fill its row to the last column.
+int  may_fill_row(const char* text);
 // Bring the row of line up to date, sending only what differs from row_image when line is
 // smart_line. changed 0: the text is as last drawn; only its image is remembered.
 void update_line(const char* text, std::int32_t line, int changed);

@@ -133,6 +133,18 @@ TEST_F(MessageTest, VisualModeDefersUntilTheNextKey) {
     EXPECT_EQ(message_pending, 1);
 }
 
+TEST_F(MessageTest, ALongMessageKeepsOffTheLastColumn) {
+    edit_mode = VISUAL_MODE;
+    std::string long_text(79, 'x');
+    show_message("%s", long_text.c_str());
+    script = "k";
+    show_message("next");  // the long one is drawn with its pause
+    Row row;
+    row.feed(output());
+    EXPECT_EQ(row.text.substr(70, 10), "[More...] ") << "the prompt is seen; the last column stays blank";
+    EXPECT_EQ(row.text.substr(0, 70), " " + long_text.substr(0, 69));
+}
+
 TEST_F(MessageTest, WithoutMoreTheNextMessageOverwritesWithoutAWait) {
     edit_mode = VISUAL_MODE;
     opt_more = 0;

@@ -196,7 +196,7 @@ protected:
     void expect_window() {
         for (int r = 0; r < ROWS - 1; r++) {
             std::int32_t line = top_line + r;
-            std::string want = line <= line_count ? std::string(fetch_line(line)) : "~";
+            std::string want = line <= line_count ? std::string(fetch_line(line)).substr(0, COLS) : "~";
             EXPECT_EQ(grid.row(r), want) << "row " << r;
         }
         EXPECT_EQ(grid.cursor_row(), mark_line(cursor) - top_line);
@@ -210,6 +210,31 @@ protected:
 
     test::Grid grid{ROWS, COLS};
 };
+
+// After a row filled to its last column the cursor is placed again, on terminals that wrap
+// at once and on those that wait at the margin alike.
+TEST_F(RedrawScreen, FullRowsDoNotDependOnHowTheTerminalWraps) {
+    const std::string wide(45, 'w');
+    for (bool waits : {false, true}) {
+        SCOPED_TRACE(waits ? "waits at the margin" : "wraps at once");
+        use_terminal("t|test:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:am:");
+        grid = test::Grid(ROWS, COLS, waits);
+        start(wide + "\nshort\n" + wide + "\n" + wide + "\nlast\n", 2);
+        EXPECT_EQ(grid.row(0), wide.substr(0, COLS));
+        expect_window();
+        close_store();
+        // Scrolling a full row into the last text row.
+        use_terminal("t|test:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:am:");
+        grid = test::Grid(ROWS, COLS, waits);
+        std::string text = numbered_lines(9) + wide + "\n" + wide + "\nline 12\n";
+        start(text, 9);
+        go(11);
+        expect_window();
+        go(12);
+        expect_window();
+        close_store();
+    }
+}
 
 TEST_F(RedrawScreen, RowsPastTheTextShowTildes) {
     start(numbered_lines(3), 1);
@@ -383,20 +408,24 @@ TEST_F(RedrawScreen, RowsFollowTheTextThroughMovesAndChanges) {
         const char* name;
         const char* termcap;
         bool console;
+        bool waits_at_margin;   // the terminal waits at the margin although the description says am
         unsigned char number, window;
     };
     const char* bare = "t|test:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:am:";
     const Setting settings[] = {
-        {"every capability", test::GRID_TERMCAP, false, 0, 0},
-        {"no line insertion or deletion", bare, false, 0, 0},
-        {"console driver", "", true, 0, 0},
-        {"line numbers", test::GRID_TERMCAP, false, 1, 0},
-        {"a window of four lines", test::GRID_TERMCAP, false, 0, 4},
-        {"a window of four lines, no line insertion", bare, false, 0, 4},
+        {"every capability", test::GRID_TERMCAP, false, false, 0, 0},
+        {"every capability, waiting at the margin", test::GRID_TERMCAP, false, true, 0, 0},
+        {"no line insertion or deletion", bare, false, false, 0, 0},
+        {"no line insertion, waiting at the margin", bare, false, true, 0, 0},
+        {"console driver", "", true, true, 0, 0},
+        {"line numbers", test::GRID_TERMCAP, false, false, 1, 0},
+        {"a window of four lines", test::GRID_TERMCAP, false, false, 0, 4},
+        {"a window of four lines, no line insertion", bare, false, false, 0, 4},
     };
     for (const Setting& t : settings) {
         SCOPED_TRACE(t.name);
         use_terminal(t.termcap, t.console);
+        grid = test::Grid(ROWS, COLS, t.waits_at_margin);
         opt_number = t.number;
         opt_window.value = t.window;
         unsigned seed = 12345;
