@@ -9,6 +9,7 @@
 #include "ex/line_cmds.h"
 #include "main/entry.h"
 #include "options/options.h"
+#include "platform/platform.h"
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "screen/row.h"
@@ -458,6 +459,8 @@ Mark input_mode(Mark from, Mark to, int mode, int indent_from) {
         redraw(cursor, 1);
         char bytes[CHAR_KEYS_SIZE * 2 + 1];
         int width = read_typed(in, bytes);
+        // An interrupt ends the input as ESC does; the outer loop deals with it.
+        if (stop_requested()) return finish_input(in);
         int key = static_cast<unsigned char>(bytes[0]);
         // A filler space counts only right after the overtype that left it.
         Mark filler = in.filler;

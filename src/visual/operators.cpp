@@ -15,6 +15,7 @@
 #include "extern/extern.h"
 #include "main/entry.h"
 #include "options/options.h"
+#include "platform/platform.h"
 #include "screen/keys.h"
 #include "screen/message.h"
 #include "screen/redraw.h"
@@ -398,7 +399,7 @@ Mark put_text(Mark from, std::int32_t count, int key, int) {
     // The further copies come from the same buffer: a "." repeat walks the numbered
     // buffers once for the whole command, not once per copy.
     int used = name == 0 && dot_repeat ? last_cut_name : name;
-    for (int k = 1; k < n && result; k++) {
+    for (int k = 1; k < n && result && !stop_requested(); k++) {
         select_cut_buffer(used);
         result = paste_text(result, 1, 1);
     }
@@ -455,7 +456,7 @@ Mark start_input(Mark from, std::int32_t count, int key, int) {
     Mark result = input_mode(point, point, INPUT_INSERT, indent_from);
     // Each further copy puts the same text again just after the one before.
     int kept = dot_repeat;
-    for (int k = 1; k < count && edit_mode == VISUAL_MODE; k++) {
+    for (int k = 1; k < count && edit_mode == VISUAL_MODE && !stop_requested(); k++) {
         Mark next = input_typed_end;
         dot_repeat = 1;
         result = input_mode(next, next, INPUT_INSERT, 0);
