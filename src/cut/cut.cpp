@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/files.h"
 #include "store/modify.h"
 #include "store/preserve.h"
@@ -208,7 +209,7 @@ Mark paste_text(Mark at, int after, int want_end) {
         fetch_current(mark_line(at));
         int offset = mark_offset(at);
         if (current_length > 0 && offset < current_length)
-            at += (static_cast<unsigned char>(current_text[offset]) & 0x80) ? 2 : 1;
+            at += char_len_at(current_text, current_length, offset);
     }
     if (at < MARK_LINE) at = MARK_LINE;
     if (at > make_mark(line_count + 1, 0)) at = make_mark(line_count + 1, 0);

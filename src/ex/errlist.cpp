@@ -13,6 +13,7 @@
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/files.h"
 #include "term/term.h"
 
@@ -189,7 +190,7 @@ void cmd_make(Mark, Mark, int code, int bang, char* argument) {
     }
     char command[SCRATCH_SIZE];
     std::snprintf(command, sizeof command, "%s %s", code == CODE_CC ? opt_cc : opt_make, tail);
-    out_text(command);
+    put_text(command);
     out_char('\n');
 
     close_errlist();

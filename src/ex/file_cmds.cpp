@@ -15,6 +15,7 @@
 #include "screen/keys.h"
 #include "screen/message.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/files.h"
 #include "store/modify.h"
 #include "term/color.h"
@@ -248,7 +249,7 @@ void cmd_args(Mark, Mark, int, int, char* argument) {
     bool row_break = false;
     for (int k = 0; k < arg_count; ++k) {
         const char* name = arg_name(k);
-        int length = static_cast<int>(std::strlen(name)) + (k == arg_index ? 2 : 0);
+        int length = text_width(name) + (k == arg_index ? 2 : 0);
         if (width + length >= screen_cols - 4) {
             out_char('\n');
             width = 0;
@@ -259,7 +260,7 @@ void cmd_args(Mark, Mark, int, int, char* argument) {
             ++width;
         }
         if (k == arg_index) out_char('[');
-        out_text(name);
+        put_text(name);
         if (k == arg_index) out_char(']');
         width += length;
     }

@@ -14,6 +14,7 @@
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/modify.h"
 #include "store/undo.h"
 #include "term/term.h"
@@ -43,10 +44,11 @@ void keep_cursor_in_text() {
 }  // namespace
 
 void cmd_print(Mark from, Mark to, int code, int, char*) {
-    int tabstop = opt_tabstop.value > 0 ? static_cast<int>(opt_tabstop.value) : 8;
     bool wrap_here = !opt_pcbios && !wraps_at_margin && screen_cols > 0;
+    int how = code == CODE_LIST ? SHOW_TAB_AS_CONTROL | SHOW_OCTAL : 0;
     for (std::int32_t n = mark_line(from); n <= mark_line(to) && !stop_requested(); n++) {
-        const unsigned char* text = reinterpret_cast<const unsigned char*>(fetch_line(n));
+        const char* text = fetch_line(n);
+        int length = static_cast<int>(std::strlen(text));
         int column = 0;
         if (code == CODE_NUMBER) {
             char number[24];
@@ -54,26 +56,13 @@ void cmd_print(Mark from, Mark to, int code, int, char*) {
             out_text(number);
             column = 8;
         }
-        for (; *text; text++) {
-            unsigned c = *text;
-            if (c == '\t' && code != CODE_LIST) {
-                do {
-                    out_char(' ');
-                    column++;
-                } while (column % tabstop);
-            } else if (c < 32 || c == 127) {
-                out_char('^');
-                out_char(static_cast<char>(c ^ 0x40));
-                column += 2;
-            } else if (c >= 0x80 && code == CODE_LIST) {
-                char octal[8];
-                std::snprintf(octal, sizeof octal, "\\%03o", c);
-                out_text(octal);
-                column += 4;
-            } else {
-                out_char(static_cast<char>(c));
-                column++;
+        for (int i = 0; i < length; i += char_len_at(text, length, i)) {
+            // A wide character does not fit in the last column: it starts the next row.
+            if (wrap_here && column == screen_cols - 1 && wide_glyph_at(text, length, i)) {
+                out_char('\n');
+                column = 0;
             }
+            column += put_char_at(text, length, i, column, how);
             if (wrap_here && column >= screen_cols) {
                 out_char('\n');
                 column -= screen_cols;
@@ -169,7 +158,8 @@ void cmd_join(Mark from, Mark to, int, int bang, char*) {
         }
         if (!bang && length > 0) {
             char end = out[length - 1];
-            bool own_byte = byte_kind(out, static_cast<int>(length - 1)) != 2;
+            int last = static_cast<int>(length) - 1;
+            bool own_byte = char_start(out, last + 1, last) == last;
             if (own_byte && (end == '.' || end == '?' || end == '!')) {
                 out[length++] = ' ';
                 out[length++] = ' ';

@@ -16,6 +16,7 @@
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/files.h"
 #include "store/modify.h"
 #include "term/term.h"
@@ -119,7 +120,7 @@ bool expand_file_argument(const ExCommand& entry, char* argument, bool external,
         }
         if (replaced) {
             if (edit_mode != EX_MODE) out_char('\n');
-            out_text(out);
+            put_text(out);
             out_char('\n');
             line_output_done();
         }

@@ -14,6 +14,7 @@
 #include "screen/keys.h"
 #include "screen/message.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/modify.h"
 #include "store/undo.h"
 #include "term/term.h"
@@ -30,17 +31,20 @@ int subst_confirm = 0;  // c: ask before each substitution; kept between substit
 int subst_global = 0;   // g: every match on a line, not just the first
 int subst_print = 0;    // p: print each changed line
 
-void write_bytes(const char* from, const char* to) {
-    while (from < to) out_char(*from++);
+// Shows the characters of line from `from` up to `to`.
+void write_bytes(const char* line, const char* from, const char* to) {
+    int length = static_cast<int>(std::strlen(line));
+    for (int i = static_cast<int>(from - line); i < to - line; i += char_len_at(line, length, i))
+        put_char_at(line, length, i, 0, SHOW_RAW_CONTROLS);
 }
 
 // Shows the source line with the match in standout and reads the answer; true for "y".
 bool confirm_match(const char* line, const char* start, const char* end) {
-    write_bytes(line, start);
+    write_bytes(line, line, start);
     standout_on();
-    write_bytes(start, end);
+    write_bytes(line, start, end);
     standout_off();
-    out_text(end);
+    put_text(end);
     out_char('\n');
     line_output_done();
     return get_key(0) == 'y';
@@ -80,11 +84,12 @@ LineResult substitute_line(CompiledPattern* pattern, const char* replacement, co
         if (pattern->min_length == 0 || start == end) {
             if (!*s) break;
             // One more character, so that an empty match cannot repeat at the same place.
-            int bytes = byte_kind(source, static_cast<int>(s - source)) == 1 && s[1] ? 2 : 1;
+            int offset = static_cast<int>(s - source);
+            int bytes = char_len_at(source, offset + static_cast<int>(std::strlen(s)), offset);
             if (!copy(s, s + bytes)) return LineResult::TOO_LONG;
             s += bytes;
         }
-        if (!subst_global || !re_match(pattern, s, 0)) break;
+        if (!subst_global || !re_match(pattern, s, 0, source)) break;
     }
     if (!copy(s, s + std::strlen(s))) return LineResult::TOO_LONG;
     out[used] = '\0';
@@ -165,7 +170,7 @@ void cmd_substitute(Mark from, Mark to, int code, int bang, char* argument) {
         n += added;
         last += added;
         if (subst_print) {
-            out_text(scratch_block);
+            put_text(scratch_block);
             out_char('\n');
             line_output_done();
         }

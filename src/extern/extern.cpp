@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/modify.h"
 #include "store/undo.h"
 #include "term/console.h"

@@ -12,6 +12,7 @@
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/files.h"
 #include "store/lines.h"
 #include "term/term.h"
@@ -83,6 +84,7 @@ char opt_tags[256] = "tags";
 unsigned char opt_tagstack = 1;
 char opt_term[30] = "?";
 unsigned char opt_terse = 0;
+unsigned char opt_utf8 = 0;          // from the locale at start-up
 unsigned char opt_warn = 1;
 NumberOption opt_window = {0, 0, 255};
 NumberOption opt_wrapmargin = {0, 0, 255};
@@ -164,6 +166,7 @@ OptionEntry option_table[OPTION_COUNT + 1] = {
     { "term",         "te",             S,    SET,                                  opt_term,          30  },
     { "terse",        "tr",             B,    CAN_SET,                              &opt_terse,        0   },
     { "timeout",      "to",             B,    CAN_SET,                              &opt_keytime.value, 0  },
+    { "utf8",         "u8",             B,    CAN_SET | REDRAW,                     &opt_utf8,         0   },
     { "warn",         "wa",             B,    CAN_SET,                              &opt_warn,         0   },
     { "window",       "wi",             N,    CAN_SET | REDRAW,                     &opt_window,       0   },
     { "wrapmargin",   "wm",             N,    CAN_SET,                              &opt_wrapmargin,   0   },
@@ -233,7 +236,7 @@ int entry_width(const OptionEntry& o) {
     switch (o.type) {
         case OPT_BOOLEAN: return width + (option_is_on(o) ? 0 : 2);
         case OPT_NUMBER:  return width + 4;
-        default:          return width + std::min(static_cast<int>(std::strlen(string_of(o))) + 3, 20);
+        default:          return width + std::min(text_width(string_of(o)) + 3, 20);
     }
 }
 
@@ -249,15 +252,17 @@ int print_entry(const OptionEntry& o) {
             break;
         default: {
             const char* value = string_of(o);
-            if (std::strlen(value) > 17) {
-                std::snprintf(text, sizeof text, "%s=\"%.14s...\"", o.name, value);
+            int length = static_cast<int>(std::strlen(value));
+            if (length > 17) {
+                // Cut at a character's start, so that no character is shown in part.
+                std::snprintf(text, sizeof text, "%s=\"%.*s...\"", o.name,
+                              char_start(value, length, 14), value);
             } else {
                 std::snprintf(text, sizeof text, "%s=\"%s\"", o.name, value);
             }
         }
     }
-    out_text(text);
-    return static_cast<int>(std::strlen(text));
+    return put_text(text);
 }
 
 // Apply a value to an option that passed the permission checks.
@@ -369,6 +374,8 @@ void set_screen_size(int rows, int columns) {
 
 void init_options() {
     copy_env_option(opt_shell, sizeof opt_shell, env_get("COMSPEC"));
+    terminal_utf8 = locale_is_utf8();
+    opt_utf8 = terminal_utf8;
 
     const char* term = env_get("TERM");
     if (!term) term = "pcbios";

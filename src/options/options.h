@@ -97,6 +97,7 @@ extern char opt_tags[256];
 extern unsigned char opt_tagstack;
 extern char opt_term[30];
 extern unsigned char opt_terse;
+extern unsigned char opt_utf8;
 extern unsigned char opt_warn;
 extern NumberOption opt_window;
 extern NumberOption opt_wrapmargin;
@@ -113,7 +114,7 @@ struct OptionEntry {
     unsigned short capacity;      // buffer size of a string option; 0 for the others
 };
 
-constexpr int OPTION_COUNT = 67;                   // rows before the terminator
+constexpr int OPTION_COUNT = 68;                   // rows before the terminator
 extern OptionEntry   option_table[OPTION_COUNT + 1];
 extern std::int16_t  condition_flag;               // result of the last if / and / or
 

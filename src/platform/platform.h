@@ -161,6 +161,20 @@ int  console_read_key(char* buffer, int room, int timeout_tenths);
 // before a child program starts and at exit.
 void console_set_flush_hook(void (*flush)());
 
+// ---- Characters (the C library's locale, wcwidth, towupper and iconv) ----------------------
+bool locale_is_utf8();                          // LC_ALL, LC_CTYPE or LANG names a UTF-8 set
+int  unicode_width(std::uint32_t cp);           // columns of a code point; -1 when not printable
+std::uint32_t unicode_upper(std::uint32_t cp);  // upper-case partner, or cp itself
+std::uint32_t unicode_lower(std::uint32_t cp);  // lower-case partner, or cp itself
+bool unicode_is_alnum(std::uint32_t cp);        // a letter or digit
+enum CharsetConversion {
+    CONVERT_CP949_TO_UTF8, CONVERT_UTF8_TO_CP949, CONVERT_CP437_TO_UTF8, CONVERT_UTF8_TO_CP437,
+    CONVERT_COUNT
+};
+// Converts count bytes into out (room bytes): the bytes written, or -1 when any of them has
+// no form in the other character set (or is cut short).
+int  convert_charset(CharsetConversion which, const char* in, int count, char* out, int room);
+
 // ---- Mouse reports ---------------------------------------------------------------------------
 // A terminal that reports the mouse sends "ESC [ < b ; x ; y M" (press, motion, wheel) or
 // "... m" (release), or the older "ESC [ M" and three bytes. The keyboard layer hands such a

@@ -1,11 +1,14 @@
 // Regular-expression compiler and backtracking matcher.
 #include "regex/regex.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "options/options.h"
 #include "screen/message.h"
+#include "platform/platform.h"
+#include "store/chars.h"
 #include "store/lines.h"
 #include "visual/loop.h"
 
@@ -28,11 +31,15 @@ enum class Tok {
 };
 
 struct Token {
-    Tok           kind  = Tok::End;
-    unsigned char value = 0;  // literal byte, group number or class index
-    unsigned char m     = 0;  // counted closure: lower limit
-    unsigned char n     = 0;  //                  upper limit, RE_NO_LIMIT for none
+    Tok           kind   = Tok::End;
+    unsigned char value  = 0;  // literal byte, group number or class index
+    unsigned char m      = 0;  // counted closure: lower limit
+    unsigned char n      = 0;  //                  upper limit, RE_NO_LIMIT for none
+    unsigned char length = 0;  // UTF-8 mode: bytes of a literal character; 0 for a plain byte
+    unsigned char bytes[4]{};  //             and those bytes
 };
+
+constexpr long RAW_BYTE = 0x110000;  // UTF-8 class members: RAW_BYTE + a byte that is no character
 
 bool is_closure(Tok t) {
     return t == Tok::Star || t == Tok::Plus || t == Tok::Question || t == Tok::Counted;
@@ -42,7 +49,7 @@ bool is_closure(Tok t) {
 class Tokenizer {
 public:
     Tokenizer(const std::string& source, CompiledPattern& pattern)
-        : src_(source), pattern_(pattern), magic_(opt_magic != 0) {}
+        : src_(source), pattern_(pattern), magic_(opt_magic != 0), utf8_(opt_utf8 != 0) {}
 
     Token next() {
         unsigned char c = at(pos_);
@@ -65,14 +72,13 @@ public:
             case ')': return close_group();
             case '=': return {Tok::Leave};
             case '@': return {Tok::CursorWord};
-            default:  return literal(d);
+            default:  --pos_; return literal_here();
             }
         }
-        ++pos_;
-        if (c == '.' && magic_) return {Tok::Any};
-        if (c == '*' && magic_) return {Tok::Star};
-        if (c == '[' && magic_) return bracket_class();
-        return literal(c);
+        if (c == '.' && magic_) { ++pos_; return {Tok::Any}; }
+        if (c == '*' && magic_) { ++pos_; return {Tok::Star}; }
+        if (c == '[' && magic_) { ++pos_; return bracket_class(); }
+        return literal_here();
     }
 
 private:
@@ -81,6 +87,53 @@ private:
     }
 
     static Token literal(unsigned char c) { return {Tok::Literal, c}; }
+
+    // The literal character at pos_, read past: a byte, or in UTF-8 mode a whole character
+    // (a byte that begins none is a character of one byte).
+    Token literal_here() {
+        unsigned char c = at(pos_);
+        if (!utf8_ || c < 0x80) {
+            ++pos_;
+            return literal(c);
+        }
+        int n;
+        long cp = code_point_at(src_.data(), static_cast<int>(src_.size()), static_cast<int>(pos_), &n);
+        Token t{Tok::Literal, c};
+        t.length = static_cast<unsigned char>(cp < 0 ? 1 : n);
+        for (int k = 0; k < t.length; ++k) t.bytes[k] = at(pos_ + k);
+        pos_ += t.length;
+        return t;
+    }
+
+    // A member of a UTF-8 class at pos_, read past: its code point, or RAW_BYTE + a byte that
+    // begins no character.
+    long class_member() {
+        unsigned char c = at(pos_);
+        int n = 1;
+        long cp = c < 0x80 ? c : code_point_at(src_.data(), static_cast<int>(src_.size()),
+                                                static_cast<int>(pos_), &n);
+        pos_ += n;
+        return cp < 0 ? RAW_BYTE + c : cp;
+    }
+
+    // One member or range of a UTF-8 class: ASCII and bytes that are no character go to the
+    // bitmap, every other character to the code-point ranges.
+    void add_utf8_member(std::array<unsigned char, 32>& bits,
+                         std::vector<std::pair<std::uint32_t, std::uint32_t>>& wide) {
+        long x = class_member();
+        long y = x;
+        if (at(pos_) == '-' && at(pos_ + 1) != 0) {
+            ++pos_;
+            y = class_member();
+            if (y < x) throw CompileError{"Backwards span in []"};
+        }
+        auto set = [&bits](long v) { bits[v >> 3] |= static_cast<unsigned char>(1 << (v & 7)); };
+        for (long v = x; v <= y && v < 0x80; ++v) set(v);
+        if (y >= 0x80 && x <= 0x10FFFF)
+            wide.emplace_back(static_cast<std::uint32_t>(std::max(x, 0x80L)),
+                              static_cast<std::uint32_t>(std::min(y, 0x10FFFFL)));
+        for (long v = std::max(x, RAW_BYTE + 0x80); v <= y; ++v) set(v - RAW_BYTE);
+    }
 
     Token end() {
         pos_ = src_.size();
@@ -146,7 +199,9 @@ private:
             while (at(pos_) != ']') {
                 unsigned char x = at(pos_);
                 if (x == 0) throw CompileError{"] missing"};
-                if (at(pos_ + 1) == '-' && at(pos_ + 2) != 0) {
+                if (utf8_) {
+                    add_utf8_member(bits, pattern_.wide_members[index]);
+                } else if (at(pos_ + 1) == '-' && at(pos_ + 2) != 0) {
                     unsigned char y = at(pos_ + 2);
                     int low = static_cast<signed char>(x), high = static_cast<signed char>(y);
                     if (high < low) throw CompileError{"Backwards span in []"};
@@ -159,14 +214,17 @@ private:
             }
             ++pos_;
         }
-        if (negate)
+        if (negate) {
             for (auto& byte : bits) byte = static_cast<unsigned char>(~byte);
+            pattern_.wide_negated[index] = utf8_;
+        }
         return {Tok::Class, static_cast<unsigned char>(index)};
     }
 
     const std::string& src_;
     CompiledPattern&   pattern_;
     bool               magic_;
+    bool               utf8_;
     std::size_t        pos_           = 0;
     int                groups_opened_ = 0;   // groups numbered so far
     int                open_count_    = 0;   // groups still open
@@ -181,7 +239,15 @@ void emit_op(std::vector<unsigned char>& program, unsigned char op) {
 void emit_item(CompiledPattern& pattern, const Token& t) {
     auto& program = pattern.program;
     switch (t.kind) {
-    case Tok::Literal:   program.push_back(t.value); break;
+    case Tok::Literal:
+        if (t.length == 0) {
+            program.push_back(t.value);
+        } else {
+            emit_op(program, RE_CHAR);
+            program.push_back(t.length);
+            program.insert(program.end(), t.bytes, t.bytes + t.length);
+        }
+        break;
     case Tok::Any:       emit_op(program, RE_ANY); break;
     case Tok::LineStart: pattern.anchored = 1; break;
     case Tok::LineEnd:   emit_op(program, RE_LINE_END); break;
@@ -227,14 +293,17 @@ void compile(CompiledPattern& pattern, const std::string& source) {
                 min_length += next.m;
                 break;
             }
-            if (first_flag && next.kind == Tok::Plus && pending.kind == Tok::Literal)
+            if (first_flag && next.kind == Tok::Plus && pending.kind == Tok::Literal &&
+                pending.length == 0)
                 pattern.first_char = pending.value;
             first_flag = false;
             next = tokens.next();
             if (is_closure(next.kind)) throw CompileError{"* or \\+ or \\? doubled up"};
         } else if (pending.kind == Tok::Literal) {
             min_length += 1;
-            if (first_flag) { pattern.first_char = pending.value; first_flag = false; }
+            // A character of several bytes has case partners that begin with other bytes.
+            if (first_flag && pending.length == 0) pattern.first_char = pending.value;
+            first_flag = false;
         } else if (pending.kind == Tok::Any || pending.kind == Tok::Class) {
             min_length += 1;
             first_flag = false;
@@ -254,45 +323,92 @@ void compile(CompiledPattern& pattern, const std::string& source) {
 constexpr long MEMO_AFTER_STEPS = 50000;  // backtracking steps before failed states are kept
 
 // One closure on the backtracking stack: the rest of the program is being tried after
-// `count` repetitions from `base`.
+// `count` repetitions; the position after j repetitions is positions[first + j].
 struct Choice {
     std::size_t rest;   // program index after the repeated item
-    const char* base;   // where the repetitions began
+    std::size_t first;  // where the closure's positions begin in `positions`
     long        count;  // repetitions in use now
     long        low;    // fewest allowed
 };
 
-std::vector<Choice> choice_stack;  // reused by every match, so matching allocates nothing
+// Reused by every match, so that matching allocates nothing once they have grown.
+std::vector<Choice>      choice_stack;
+std::vector<const char*> closure_positions;
 
 struct Matcher {
-    Matcher(CompiledPattern& pattern, const char* start, bool at_line_start)
+    Matcher(CompiledPattern& pattern, const char* start, bool at_line_start, const char* line)
         : p(pattern), prog(pattern.program.data()), text(start), line_start(at_line_start),
-          icase(opt_ignorecase != 0) {}
+          icase(opt_ignorecase != 0), utf8(opt_utf8 != 0),
+          origin(line ? line : at_line_start ? start : start - 1) {}
 
     CompiledPattern&           p;
     const unsigned char*       prog;
     const char*                text;
     bool                       line_start;
     bool                       icase;
+    bool                       utf8;
+    const char*                origin;    // as far back as a word boundary may look
     long                       steps = 0;
-    std::size_t                text_length = 0;
+    std::size_t                text_length = 0;  // known once failed states are kept
     std::vector<std::uint64_t> failed;  // (rest, position) states known to fail; empty = off
     std::vector<Choice>&       stack = choice_stack;
+    std::vector<const char*>&  positions = closure_positions;
 
     bool same(unsigned char a, unsigned char b) const {
         return a == b || (icase && to_lower[a] == to_lower[b]);
     }
 
-    std::size_t item_length(std::size_t pc) const { return prog[pc] != RE_ESCAPE ? 1 : 2; }
+    // The length the character functions are given: the text is NUL-terminated.
+    static int rest_of(const char*) { return NUL_ENDED; }
 
-    bool item_matches(std::size_t pc, unsigned char c) const {
-        if (c == 0) return false;
+    std::size_t item_length(std::size_t pc) const {
+        if (prog[pc] != RE_ESCAPE) return 1;
+        return prog[pc + 1] == RE_CHAR ? 3 + prog[pc + 2] : 2;
+    }
+
+    bool class_bit(int k, unsigned char c) const { return (p.classes[k][c >> 3] >> (c & 7)) & 1; }
+
+    // A UTF-8 class against the whole character at `at`: its bytes, or 0.
+    int class_match(int k, const char* at) const {
+        unsigned char c = static_cast<unsigned char>(*at);
+        int n = char_len_at(at, rest_of(at), 0);
+        int s;
+        long cp = c < 0x80 ? -1 : code_point_at(at, rest_of(at), 0, &s);
+        if (cp < 0) return class_bit(k, c) ? n : 0;
+        bool listed = false;
+        for (const auto& [low, high] : p.wide_members[k])
+            if (static_cast<std::uint32_t>(cp) >= low && static_cast<std::uint32_t>(cp) <= high) listed = true;
+        return listed != p.wide_negated[k] ? n : 0;
+    }
+
+    // A literal character of the UTF-8 mode at `at`: the bytes it matched, or 0. One of a
+    // single byte is a byte that is no character and matches only such a byte.
+    int char_match(std::size_t pc, const char* at) const {
+        int n = prog[pc + 2];
+        const char* bytes = reinterpret_cast<const char*>(prog + pc + 3);
+        if (n == 1) return *at == bytes[0] && char_len_at(at, rest_of(at), 0) == 1 ? 1 : 0;
+        int same_bytes = 0;  // a mismatch (the NUL at the latest) stops the comparison
+        while (same_bytes < n && at[same_bytes] == bytes[same_bytes]) ++same_bytes;
+        if (same_bytes == n) return n;
+        if (!icase) return 0;
+        int s, t;
+        long cp = code_point_at(at, rest_of(at), 0, &s);
+        long want = code_point_at(bytes, n, 0, &t);
+        if (cp < 0 || want < 0) return 0;
+        return unicode_lower(static_cast<std::uint32_t>(cp)) ==
+                       unicode_lower(static_cast<std::uint32_t>(want)) ? s : 0;
+    }
+
+    // The bytes a literal, ".", class or character item matches at `at`; 0 when it does not.
+    int item_match(std::size_t pc, const char* at) const {
+        unsigned char c = static_cast<unsigned char>(*at);
+        if (c == 0) return 0;
         unsigned char b = prog[pc];
-        if (b != RE_ESCAPE) return same(b, c);
+        if (b != RE_ESCAPE) return same(b, c) ? 1 : 0;
         unsigned char op = prog[pc + 1];
-        if (op == RE_ANY) return true;
-        int k = op - RE_CLASS;
-        return (p.classes[k][c >> 3] >> (c & 7)) & 1;
+        if (op == RE_CHAR) return char_match(pc, at);
+        if (utf8) return op == RE_ANY ? char_len_at(at, rest_of(at), 0) : class_match(op - RE_CLASS, at);
+        return op == RE_ANY || class_bit(op - RE_CLASS, c) ? 1 : 0;
     }
 
     std::size_t state_index(std::size_t rest, const char* at) const {
@@ -318,6 +434,7 @@ struct Matcher {
 
     bool run(const char* at) {
         stack.clear();
+        positions.clear();
         std::size_t pc = 0;
         for (;;) {
             count_step();
@@ -332,17 +449,19 @@ struct Matcher {
                     ok = *at == 0;
                     pc += 2;
                 } else if (op == RE_WORD_START) {
-                    ok = (at == text && line_start) || !is_word(at[-1]);
+                    ok = (at == text && line_start) ||
+                         !word_char_before(origin, static_cast<int>(at - origin));
                     pc += 2;
                 } else if (op == RE_WORD_END) {
-                    ok = !is_word(*at);
+                    ok = !word_char_at(at, rest_of(at), 0);
                     pc += 2;
                 } else if (op == RE_LEAVE) {
                     p.leave_at = at;
                     pc += 2;
-                } else if (op == RE_ANY || (op >= RE_CLASS && op < RE_OPEN)) {
-                    ok = item_matches(pc, static_cast<unsigned char>(*at));
-                    if (ok) { pc += 2; ++at; }
+                } else if (op == RE_ANY || op == RE_CHAR || (op >= RE_CLASS && op < RE_OPEN)) {
+                    int k = item_match(pc, at);
+                    ok = k > 0;
+                    if (ok) { pc += item_length(pc); at += k; }
                 } else if (op >= RE_OPEN && op < RE_CLOSE) {
                     p.group_start[op - RE_OPEN] = at;
                     pc += 2;
@@ -360,17 +479,23 @@ struct Matcher {
                         if (prog[pc + 3] != RE_NO_LIMIT) high = prog[pc + 3];
                         item = pc + 4;
                     }
+                    std::size_t first = positions.size();
+                    positions.push_back(at);
                     long count = 0;
-                    while ((high < 0 || count < high) &&
-                           item_matches(item, static_cast<unsigned char>(at[count])))
+                    while (high < 0 || count < high) {
+                        int k = item_match(item, at);
+                        if (k == 0) break;
+                        at += k;
+                        positions.push_back(at);
                         ++count;
+                    }
                     std::size_t rest = item + item_length(item);
                     if (count < low) {
+                        positions.resize(first);
                         ok = false;
                     } else {
-                        stack.push_back({rest, at, count, low});
+                        stack.push_back({rest, first, count, low});
                         pc = rest;
-                        at += count;
                         ok = !known_failed(rest, at);
                     }
                 }
@@ -380,15 +505,17 @@ struct Matcher {
             for (;;) {
                 if (stack.empty()) return false;
                 Choice& top = stack.back();
-                note_failed(top.rest, top.base + top.count);
+                note_failed(top.rest, positions[top.first + top.count]);
                 if (top.count > top.low) {
                     --top.count;
                     count_step();
-                    if (known_failed(top.rest, top.base + top.count)) continue;
+                    const char* back = positions[top.first + top.count];
+                    if (known_failed(top.rest, back)) continue;
                     pc = top.rest;
-                    at = top.base + top.count;
+                    at = back;
                     break;
                 }
+                positions.resize(top.first);
                 stack.pop_back();
             }
         }
@@ -428,9 +555,9 @@ PatternPtr re_compile(const char* pattern) {
     return nullptr;
 }
 
-int re_match(CompiledPattern* pattern, const char* text, int at_line_start) {
+int re_match(CompiledPattern* pattern, const char* text, int at_line_start, const char* line) {
     if (pattern == nullptr || text == nullptr || pattern->program.empty()) return 0;
-    Matcher m(*pattern, text, at_line_start != 0);
+    Matcher m(*pattern, text, at_line_start != 0, line);
     const unsigned char first = pattern->first_char;
     const long need = pattern->min_length;
     const char* scan = text;
@@ -441,7 +568,8 @@ int re_match(CompiledPattern* pattern, const char* text, int at_line_start) {
             if (!long_enough(text, need, scan)) return 0;
             return m.run(text) ? 1 : 0;
         }
-        for (const char* at = text;; ++at) {
+        // In UTF-8 mode a match begins only where a character does (first_char is ASCII).
+        for (const char* at = text;; at += m.utf8 ? char_len_at(at, m.rest_of(at), 0) : 1) {
             if (first != 0) {
                 while (*at && !m.same(first, static_cast<unsigned char>(*at))) ++at;
                 if (*at == 0) return 0;

@@ -18,6 +18,7 @@ constexpr unsigned char RE_WORD_START  = 0x02;  // "\<"
 constexpr unsigned char RE_WORD_END    = 0x03;  // "\>"
 constexpr unsigned char RE_ANY         = 0x04;  // "."
 constexpr unsigned char RE_LEAVE       = 0x05;  // "\=": where the cursor is to land
+constexpr unsigned char RE_CHAR        = 0x06;  // UTF-8 mode: one character, then its length and bytes
 constexpr unsigned char RE_STAR        = 0x07;  // closure: zero or more of the next item
 constexpr unsigned char RE_PLUS        = 0x08;  // closure: one or more
 constexpr unsigned char RE_QUESTION    = 0x09;  // closure: zero or one
@@ -40,6 +41,11 @@ struct CompiledPattern {
     unsigned char  anchored    = 0;        // 1 when the pattern began with "^"
     unsigned char  class_count = 0;        // number of bracket classes
     std::array<std::array<unsigned char, 32>, RE_MAX_CLASSES> classes{};  // bit b&7 of byte b/8
+    // UTF-8 mode: the bitmap holds the ASCII members and bytes that are no character; the
+    // members of more than one byte are code-point ranges, and a negated class matches a
+    // character of more than one byte that is in none of them.
+    std::array<std::vector<std::pair<std::uint32_t, std::uint32_t>>, RE_MAX_CLASSES> wide_members{};
+    std::array<bool, RE_MAX_CLASSES> wide_negated{};
     std::vector<unsigned char> program;    // the instructions, ending with close group 0
 };
 
@@ -55,7 +61,10 @@ PatternPtr re_compile(const char* pattern);
 
 // 1 if the pattern matches somewhere in the NUL-terminated text, else 0; fills group 0 with
 // the leftmost match and the other groups and leave_at as passed. at_line_start says whether
-// text begins its line; when it is 0, text is the tail of a line and text[-1] is readable.
-int re_match(CompiledPattern* pattern, const char* text, int at_line_start);
+// text begins its line; when it is 0, text is the tail of a line and text[-1] is readable,
+// and `line`, when given, is where that line begins (a word boundary looks back over a
+// whole character). In UTF-8 mode "." and a class match one whole character.
+int re_match(CompiledPattern* pattern, const char* text, int at_line_start,
+             const char* line = nullptr);
 
 }  // namespace morak

@@ -6,6 +6,7 @@
 
 #include "options/options.h"
 #include "screen/message.h"
+#include "store/chars.h"
 #include "store/lines.h"
 
 namespace morak {
@@ -82,6 +83,22 @@ void insert_group(const CompiledPattern& pattern, int k, CaseMode& mode, Output&
     const char* from = pattern.group_start[k];
     const char* to = pattern.group_end[k];
     if (from == nullptr || to == nullptr) return;
+    if (opt_utf8) {
+        // Character by character, with the C library's case mapping beyond ASCII.
+        const int length = static_cast<int>(to - from);
+        for (int i = 0; i < length;) {
+            int n = char_len_at(from, length, i);
+            char changed[CHAR_MAX_BYTES + 4];
+            int written = n;
+            bool upper = mode == CaseMode::Upper || mode == CaseMode::UpperOne;
+            if (mode == CaseMode::None) std::memcpy(changed, from + i, static_cast<std::size_t>(n));
+            else written = change_case_at(from, length, i, upper ? CASE_UPPER : CASE_LOWER, changed);
+            if (mode == CaseMode::UpperOne || mode == CaseMode::LowerOne) mode = CaseMode::None;
+            for (int b = 0; b < written; ++b) out.put(changed[b]);
+            i += n;
+        }
+        return;
+    }
     for (; from < to; ++from) {
         unsigned char c = static_cast<unsigned char>(*from);
         if (mode == CaseMode::Upper || mode == CaseMode::UpperOne) c = to_upper[c];

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "screen/redraw.h"
+#include "store/chars.h"
 #include "store/files.h"
 #include "store/preserve.h"
 #include "term/console.h"
@@ -79,7 +80,7 @@ int find_entry(const std::vector<MapEntry>& list, const std::string& left, int c
 // Pad out with spaces to `width` columns past `start`, at least one.
 void pad_to(std::string& out, std::size_t start, std::size_t width) {
     do out += ' ';
-    while (out.size() - start < width);
+    while (static_cast<std::size_t>(text_width(out.c_str() + start)) < width);
 }
 
 // A side of a map line for mkexrc: ^V before each byte from 0x01 to 0x20 and before '|'.
@@ -159,6 +160,21 @@ int read_keys(int context, int timeout_tenths) {
         if (timeout_tenths == 0) console_gone();
         return 0;
     }
+    // A character typed on a UTF-8 terminal into two-byte text is read whole and becomes its
+    // two bytes; one that has no two-byte form is dropped.
+    int need = n == 1 ? typed_char_length(key_queue[fill_pos]) : 1;
+    if (need > 1) {
+        while (n < need && n < room) {
+            int more = key_source(key_queue + fill_pos + n, room - n, 1);
+            if (more <= 0) break;
+            n += more;
+        }
+        n = typed_to_text(key_queue + fill_pos, n);
+        if (n < 0) {
+            if (fill_pos == 0) ring_bell();  // nothing else waits that the bell would discard
+            return 0;
+        }
+    }
     fill_pos = static_cast<std::uint16_t>(fill_pos + n);
     return n;
 }
@@ -212,8 +228,7 @@ void expand_abbreviation(const char* typed, int typed_length, int context) {
         int i = e.length;
         if (i == 0 || i > typed_length) continue;
         if (std::memcmp(typed + typed_length - i, e.left.data(), i) != 0) continue;
-        if (i < typed_length && is_word(static_cast<unsigned char>(typed[typed_length - i - 1])))
-            continue;
+        if (i < typed_length && word_char_before(typed, typed_length - i)) continue;
         int erase = chars_through(e.left.c_str(), i - 1);
         // All or nothing: the right side without every BS would leave the typed word in place.
         int waiting = fill_pos - read_pos;
@@ -284,10 +299,10 @@ int next_key(int context, const char* typed, int typed_length, bool mouse) {
     }
 
     if (key_queue[read_pos] == 0) key_queue[read_pos] = BS;
-    // A two-byte character typed in command mode first starts input mode; it is recorded
+    // A character of several bytes typed in command mode first starts input mode; it is recorded
     // when it is taken, so that a replay of the recording types it once.
     bool starts_input = opt_hangulinsert && !opt_readonly && (context & KEY_CTX_VISUAL) &&
-                        (key_queue[read_pos] & 0x80);
+                        is_lead_byte(key_queue[read_pos]);
     if (!starts_input) learn_key(static_cast<unsigned char>(key_queue[read_pos]));
 
     if (typed_length > 0 && fresh_keys && edit_mode != EX_MODE)
@@ -368,7 +383,7 @@ void list_maps(int contexts, int abbreviations) {
         if ((e.flags & MAP_VISUAL_RHS) && (contexts & (KEY_CTX_INPUT | KEY_CTX_REPLACE)))
             line += "visual ";
         line += printable_form(e.right.c_str());
-        out_text(line.c_str());
+        put_text(line.c_str());
         out_char('\n');
         line_output_done();
     }

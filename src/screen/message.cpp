@@ -16,6 +16,7 @@
 #include "screen/redraw.h"
 #include "screen/row.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/lines.h"
 #include "term/console.h"
 #include "term/term.h"
@@ -89,14 +90,14 @@ void show_message(const char* format, ...) {
     std::vsnprintf(message_text, sizeof message_text, format, args);
     va_end(args);
     if (batch_mode) {
-        if (message_text[0]) batch_message(message_text);
+        if (message_text[0]) batch_message(shown_text(message_text).c_str());
         return;
     }
     if (edit_mode == VISUAL_MODE) {
         message_pending = format[0] != 0;
         return;
     }
-    out_text(message_text);
+    put_text(message_text);
     out_char(LF);
     line_output_done();
 }
@@ -111,7 +112,7 @@ void show_answer(const char* format, ...) {
         show_message("%s", text);
         return;
     }
-    out_text(text);
+    put_text(text);
     out_char(LF);
     line_output_done();
 }
@@ -124,25 +125,30 @@ void status_row_cleared() {
 int show_pending_message() {
     if (!message_pending) return 0;
     move_to_bottom();
-    int length = int(std::strlen(message_text));
+    const int length = int(std::strlen(message_text));
     // On the visual screen the message keeps off the last column of the bottom row, which
-    // would scroll the screen; elsewhere it is a line of output and may wrap.
-    int room = screen_cols - 3;
-    if (edit_mode == VISUAL_MODE && length > room) {
-        length = std::max(room, 0);
-        if (byte_kind(message_text, length) == 2) length--;  // not half a character
+    // would scroll the screen; elsewhere it is a line of output and may wrap. It is cut
+    // between characters.
+    int room = edit_mode == VISUAL_MODE ? std::max(screen_cols - 3, 0) : text_width(message_text);
+    int shown = 0, columns = 0;
+    while (shown < length) {
+        int w = char_width_at(message_text, length, shown, columns, SHOW_RAW_CONTROLS);
+        if (columns + w > room) break;
+        columns += w;
+        shown += char_len_at(message_text, length, shown);
     }
     if (message_text[0]) {
         standout_on();
         out_char(' ');
-        for (int i = 0; i < length; i++) out_char(static_cast<unsigned char>(message_text[i]));
+        for (int i = 0; i < shown; i += char_len_at(message_text, length, i))
+            put_char_at(message_text, length, i, 0, SHOW_RAW_CONTROLS);
         out_char(' ');
         standout_off();
     }
     clear_eol();
     message_pending = 0;
     wipe_status();
-    message_end = message_text[0] ? length + 2 : 0;
+    message_end = message_text[0] ? columns + 2 : 0;
     return 1;
 }
 
@@ -276,13 +282,34 @@ int read_ex_line(int prompt, char* buffer, int size) {
         widths[n++] = static_cast<unsigned char>(width);
         column += width;
     };
+    // Stores the bytes of one typed character and shows it; combining marks join the
+    // character before them on the screen too.
+    auto store_char = [&](const char* bytes, int count) {
+        int first = n;
+        for (int k = 0; k < count; ++k) store(static_cast<unsigned char>(bytes[k]), 0);
+        if (char_start(buffer, n, first) < first) {
+            if (!batch_mode) out_cell(bytes, count, 0);
+            return;
+        }
+        int w = batch_mode ? char_width_at(buffer, n, first, column)
+                           : put_char_at(buffer, n, first, column);
+        widths[first] = static_cast<unsigned char>(w);
+        column += w;
+    };
+    // Removes the last character, sending a BS for every column it took.
     auto erase_last = [&](bool remember) {
-        n--;
-        if (remember) erased = static_cast<unsigned char>(buffer[n]);
-        int w = widths[n];
+        int start = char_start(buffer, n, n - 1);
+        if (remember) erased = static_cast<unsigned char>(buffer[n - 1]);
+        int w = 0;
+        for (int k = start; k < n; ++k) w += widths[k];
         send_backspaces(w);
         column -= w;
+        n = start;
     };
+    auto last_is_blank = [&]() {
+        return char_start(buffer, n, n - 1) == n - 1 && is_space_or_tab(buffer[n - 1]);
+    };
+    int pending = -1;  // a key read as part of a character that it did not belong to
     auto erase_all = [&]() {
         ex_line_overflow = 0;
         while (n > 0) erase_last(false);
@@ -305,7 +332,10 @@ int read_ex_line(int prompt, char* buffer, int size) {
         buffer[n] = 0;
         bool recalled = *recall != 0;
         bool from_console = read_pos >= fill_pos;
-        int key = recalled ? static_cast<unsigned char>(*recall++) : next_key();
+        int key = recalled ? static_cast<unsigned char>(*recall++)
+                : pending >= 0 ? pending
+                               : next_key();
+        pending = -1;
         if (!recalled && (dropping_marks || (key == CTRL_O && !quoted))) {
             key = quoted ? get_key(0) : get_key(KEY_CTX_EXLINE);
             if (key == CTRL_V) dropping_marks = true;
@@ -335,13 +365,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
                 case BS: {
                     if (n == 0) return -1;
                     ex_line_overflow = 0;  // the line is being edited: what is shown runs
-                    bool second = byte_kind(buffer, n - 1) == 2;
                     erase_last(true);
-                    if (second) {
-                        n--;
-                        echo(BS);
-                        column--;
-                    }
                     clear_eol();
                     continue;
                 }
@@ -369,8 +393,8 @@ int read_ex_line(int prompt, char* buffer, int size) {
                 case CTRL_W:
                     if (n == 0) return -1;
                     ex_line_overflow = 0;
-                    while (n > 0 && is_space_or_tab(buffer[n - 1])) erase_last(true);
-                    while (n > 0 && !is_space_or_tab(buffer[n - 1])) erase_last(true);
+                    while (n > 0 && last_is_blank()) erase_last(true);
+                    while (n > 0 && !last_is_blank()) erase_last(true);
                     clear_eol();
                     continue;
                 case '#': {
@@ -399,19 +423,38 @@ int read_ex_line(int prompt, char* buffer, int size) {
             echo(' ');
             echo(BS);
         }
-        // A two-byte character is taken or refused whole, so that the second half of a
-        // refused one is never run as an editing key. A line end is never a second half:
-        // the lead byte stays as typed and the line ends there.
-        bool pair = (key & 0x80) && !composed;
-        int second = 0;
-        if (pair && !recalled) second = (quoted ? get_key(0) : get_key(KEY_CTX_EXLINE)) & 0xFF;
-        else if (pair && *recall) second = static_cast<unsigned char>(*recall++);
-        else pair = false;  // a recalled line that ends in a lone lead byte
-        bool ends_line = pair && (second == LF || second == CR);
+        // A character of several bytes is taken or refused whole, so that the rest of a
+        // refused one is never run as an editing key. In the two-byte mode a line end is
+        // never a second half: the first byte stays as typed and the line ends there.
+        char bytes[CHAR_MAX_BYTES] = {char(key)};
+        int count = 1;
+        bool ends_line = false;
+        if (composed) {
+            count = digraph_text(key, bytes);
+        } else if (is_lead_byte(key)) {
+            CharSplitter chars;
+            chars.starts(key);
+            while (chars.left > 0) {
+                // A recalled line that ends inside a character leaves it cut short.
+                if (recalled && !*recall) break;
+                int next = recalled ? static_cast<unsigned char>(*recall++)
+                                    : (quoted ? get_key(0) : get_key(KEY_CTX_EXLINE)) & 0xFF;
+                if (!opt_utf8 && (next == LF || next == CR)) {
+                    ends_line = true;
+                    break;
+                }
+                if (chars.starts(next)) {  // not part of this character: the next key
+                    if (recalled) --recall;
+                    else pending = next;
+                    break;
+                }
+                bytes[count++] = char(next);
+            }
+        }
         int room = size - 1 - n;
         // A refused byte still uses up a ^V: otherwise a full line would take every later
         // key literally and even RETURN could not end it.
-        if (room < (pair && !ends_line ? 2 : 1)) {
+        if (room < count) {
             ring_bell();
             ex_line_overflow = 1;
             recall = "";  // a recalled line too long here is refused at the first byte
@@ -419,18 +462,12 @@ int read_ex_line(int prompt, char* buffer, int size) {
             int w = tab_width(column);
             for (int i = 0; i < w; i++) echo(' ');
             store(key, w);
-        } else if (key < 0x20 || key == 0x7F) {
+        } else if (count == 1 && (key < 0x20 || key == 0x7F)) {
             echo('^');
             echo(key == 0x7F ? '?' : key + 0x40);
             store(key, 2);
-        } else if (pair && !ends_line) {
-            echo(key);
-            echo(second);
-            store(key, 1);
-            store(second, 1);
         } else {
-            echo(key);
-            store(key, 1);
+            store_char(bytes, count);
         }
         if (ends_line) return end_line();
         quoted = false;

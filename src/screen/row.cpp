@@ -10,6 +10,7 @@
 #include "options/options.h"
 #include "screen/redraw.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "term/term.h"
 
 namespace morak {
@@ -27,6 +28,8 @@ enum ItemKind {
     ITEM_TAB,      // TAB with list off: spaces up to the next tab stop
     ITEM_CONTROL,  // control byte or DEL: '^' and the byte xor 0x40
     ITEM_WIDE,     // a two-byte character, shown as its two bytes
+    ITEM_CHAR,     // a character the character module draws: UTF-8 beyond ASCII, or a
+                   // two-byte character converted for a UTF-8 terminal
     ITEM_LONE,     // the first byte of a two-byte character that ends the line: '~'
     ITEM_FONT,     // a charattr font code: switches the attribute, shows nothing
 };
@@ -38,7 +41,7 @@ struct Item {
 };
 
 // Bytes of the character starting at byte i of text.
-int char_size(const char* text, int i) { return byte_kind(text + i, 0) == 1 && text[i + 1] ? 2 : 1; }
+int char_size(const char* text, int i) { return std::max(1, char_len_at(text, NUL_ENDED, i)); }
 
 // The item starting at byte i of text (a character start), at display column column.
 Item item_at(const char* text, int i, int column) {
@@ -47,7 +50,15 @@ Item item_at(const char* text, int i, int column) {
     if (c < 0x20 || c == 0x7F) return {ITEM_CONTROL, 1, 2};
     if (c == '\\' && opt_charattr && text[i + 1] == 'f' && text[i + 2])
         return {ITEM_FONT, 2 + char_size(text, i + 2), 0};
-    if (byte_kind(text + i, 0) == 1) return text[i + 1] ? Item{ITEM_WIDE, 2, 2} : Item{ITEM_LONE, 1, 1};
+    if (opt_utf8) {
+        int n = char_size(text, i);
+        if (n == 1 && c >= 0x20 && c < 0x7F) return {ITEM_PLAIN, 1, 1};
+        return {ITEM_CHAR, n, char_width_at(text, NUL_ENDED, i, column)};
+    }
+    if (byte_kind(text + i, 0) == 1) {
+        if (!text[i + 1]) return {ITEM_LONE, 1, 1};
+        return {terminal_utf8 ? ITEM_CHAR : ITEM_WIDE, 2, 2};
+    }
     return {ITEM_PLAIN, 1, 1};
 }
 
@@ -97,9 +108,14 @@ void send_bytes(const char* bytes, int count) {
     for (int k = 0; k < count; k++) out_char(static_cast<unsigned char>(bytes[k]));
 }
 
+// A cell of row_image whose contents are unknown: no shown byte equals it.
+constexpr char SPOILED = '\x01';
+
 // The text area of line's row as update_line compares it: the shown bytes from left_col,
 // without attributes, padded with spaces to ROW_IMAGE_SIZE. Returns where the content ends.
-int build_image(const char* text, char* image, int width) {
+// A character the character module draws keeps only its columns (as SPOILED cells) and sets
+// *converted: such a row is not compared but drawn whole.
+int build_image(const char* text, char* image, int width, bool* converted = nullptr) {
     std::memset(image, ' ', ROW_IMAGE_SIZE);
     int limit = left_col + width;
     int c = 0, i = 0;
@@ -136,6 +152,16 @@ int build_image(const char* text, char* image, int width) {
                     c += 1;
                 }
                 break;
+            case ITEM_CHAR:
+                if (converted) *converted = true;
+                if (item.width == 2 && c >= limit - 1) {
+                    image[n++] = '~';
+                    c += 1;
+                } else {
+                    for (int k = 0; k < item.width; k++) image[n++] = SPOILED;
+                    c += item.width;
+                }
+                break;
             case ITEM_PLAIN:
             case ITEM_LONE:
                 shown_form(text, i, item, form);
@@ -150,9 +176,6 @@ int build_image(const char* text, char* image, int width) {
     if (opt_list && c < limit) image[n++] = '$';
     return n;
 }
-
-// A cell of row_image whose contents are unknown: no shown byte equals it.
-constexpr char SPOILED = '\x01';
 
 // The row and new image that skip_unchanged works on while update_line runs.
 int         update_row;
@@ -244,9 +267,10 @@ int place_cursor(Mark mark, const char* text, int inputting) {
         left_col = std::max(left_col - step, 0);
         redraw_range(1, LINE_INFINITY, LINE_INFINITY);
     }
-    // A two-byte character in the last column would show as '~': the view moves on.
+    // A wide character in the last column would show as '~': the view moves on.
     int offset = std::min<int>(mark_offset(mark), static_cast<int>(std::strlen(text)));
-    bool wide = text[offset] && item_at(text, offset, c).kind == ITEM_WIDE;
+    Item at = text[offset] ? item_at(text, offset, c) : Item{ITEM_PLAIN, 0, 1};
+    bool wide = (at.kind == ITEM_WIDE || at.kind == ITEM_CHAR) && at.width == 2;
     for (;;) {
         int right = left_col + text_width() - 1;
         if (c < right || (c == right && !wide)) break;
@@ -349,6 +373,14 @@ int draw_line(const char* text, std::int32_t line, int clear_first) {
                     c += 1;
                 }
                 break;
+            case ITEM_CHAR:
+                if (item.width == 2 && c >= limit - 1) {
+                    out_char('~');
+                    c += 1;
+                } else {
+                    c += put_char_at(text, NUL_ENDED, i, c);
+                }
+                break;
             case ITEM_PLAIN:
             case ITEM_LONE:
                 send_bytes(form, shown_form(text, i, item, form));
@@ -397,7 +429,17 @@ void update_line(const char* text, std::int32_t line, int changed) {
     }
 
     char image[ROW_IMAGE_SIZE];
-    int n = build_image(text, image, width);
+    bool converted = false;
+    int n = build_image(text, image, width, &converted);
+    if (converted) {
+        // What the character module sends is not kept cell by cell: the row is drawn whole.
+        if (changed) {
+            move_to(0, row);
+            draw_line(text, line, 1);
+        }
+        if (smart_line == line) smart_line = 0;
+        return;
+    }
     if (!changed) {
         smart_line = line;
         std::memcpy(row_image, image, ROW_IMAGE_SIZE);

@@ -14,6 +14,7 @@
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/lines.h"
 #include "store/modify.h"
 #include "store/preserve.h"
@@ -127,8 +128,12 @@ int filter_bytes(char* data, int count) {
     return kept;
 }
 
+// Set by read_text in UTF-8 mode when the text holds a byte that begins no character.
+bool text_not_utf8;
+
 // Fill logical blocks from 1 up with the file's text.
 void read_text(int fd) {
+    text_not_utf8 = false;
     line_count = 0;
     int b = 1, k = 0;
     char* block = block_get(b);
@@ -151,7 +156,12 @@ void read_text(int fd) {
         std::memset(block + k, 0, static_cast<std::size_t>(BLOCK_SIZE - k));
 
         const char* last_newline = static_cast<const char*>(memrchr(block, '\n', static_cast<std::size_t>(k)));
-        int split = last_newline ? static_cast<int>(last_newline - block) + 1 : (k == LOAD_LIMIT ? BREAK_AT : k);
+        // A line too long for a block is broken at a character's start, never inside one.
+        int split = last_newline ? static_cast<int>(last_newline - block) + 1 : k;
+        if (!last_newline && k == LOAD_LIMIT) {
+            int start = char_start(block, k, BREAK_AT);
+            split = start > 0 ? start : BREAK_AT;
+        }
 
         if (b >= LAST_FILLED) {
             fatal_exit("File too big.  Limit is approx %ld kbytes.", 2048L);
@@ -166,6 +176,8 @@ void read_text(int fd) {
             file_flags |= FILE_ADDED_NEWLINES;
         }
 
+        int length = static_cast<int>(strnlen(block, BLOCK_SIZE));
+        if (opt_utf8 && !text_not_utf8 && !text_is_utf8(block, length)) text_not_utf8 = true;
         line_count += count_lines(block);
         if (line_count > MAX_TEXT_LINES) {
             fatal_exit("File too big.  Limit is %ld lines.", static_cast<long>(MAX_TEXT_LINES));
@@ -305,8 +317,11 @@ int load_file(const char* name) {
         if (line_count == 0) single_empty_line();
         // The count is of the bytes the file holds, whatever reading made of them.
         long chars = static_cast<long>(identity.size);
-        show_message("\"%s\" %s %ld line%s, %ld char%s", orig_name,
-                     (file_flags & FILE_READONLY) ? "[READONLY]" : "", static_cast<long>(line_count),
+        // The text is kept as it is; the status says so, so that the user may set noutf8.
+        bool readonly = file_flags & FILE_READONLY;
+        const char* tags = text_not_utf8 ? (readonly ? "[READONLY] [not UTF-8]" : "[not UTF-8]")
+                                         : (readonly ? "[READONLY]" : "");
+        show_message("\"%s\" %s %ld line%s, %ld char%s", orig_name, tags, static_cast<long>(line_count),
                      line_count == 1 ? "" : "s", chars, chars == 1 ? "" : "s");
     }
 

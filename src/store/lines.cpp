@@ -1,10 +1,12 @@
 // Line access by number, with a memory for reading lines in sequence, and the character-class
-// tables and two-byte character rules.
+// tables, and the line-level character counts over the character module.
 #include "store/lines.h"
 
 #include <cstring>
 
+#include "options/options.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 
 namespace morak {
 
@@ -34,18 +36,19 @@ std::uint32_t last_change_count;     // change_count when it was fetched
 bool          current_valid;         // current_text still holds current_number
 std::uint32_t current_change_count;  // change_count when the current line was loaded
 
-bool high(unsigned char c) { return c & 0x80; }
+// Bytes the two-byte rule steps over at pos: a lone first byte at the end of the text still
+// claims the byte after it. 1 past the end.
+int step_at(const char* text, int length, int pos) {
+    if (pos >= length) return 1;
+    int n = char_len_at(text, length, pos);
+    return n == 1 && !opt_utf8 && is_lead_byte(text[pos]) ? 2 : n;
+}
 
 void set_pair(unsigned char lower, unsigned char upper) {
     char_class[lower] |= CHAR_LOWER | CHAR_WORD;
     char_class[upper] |= CHAR_UPPER | CHAR_WORD;
     to_upper[lower] = upper;
     to_lower[upper] = lower;
-}
-
-// The byte at position pos of the current line, NUL past its end.
-unsigned char current_byte(int pos) {
-    return pos >= 0 && pos < current_length ? static_cast<unsigned char>(current_text[pos]) : 0;
 }
 
 }  // namespace
@@ -133,7 +136,8 @@ void build_char_classes(const char* pairs) {
     for (const char* s = " \t\n\r\f"; *s; s++) char_class[static_cast<unsigned char>(*s)] |= CHAR_BLANK;
     for (const char* l = "aAbBcCdDeEfFgGhHiIjJkKlLmMnNoOpPqQrRsStTuUvVwWxXyYzZ"; *l; l += 2)
         set_pair(static_cast<unsigned char>(l[0]), static_cast<unsigned char>(l[1]));
-    if (pairs)
+    // The flipcase pairs are code-page bytes, which are no characters of UTF-8 text.
+    if (pairs && !opt_utf8)
         for (const char* q = pairs; q[0] != '\0' && q[1] != '\0'; q += 2)
             set_pair(static_cast<unsigned char>(q[0]), static_cast<unsigned char>(q[1]));
     char_class[static_cast<unsigned char>('_')] |= CHAR_WORD;
@@ -144,18 +148,17 @@ void build_char_classes(const char* pairs) {
 
 int byte_kind(const char* text, int i) {
     if (i < 0) return 0;
-    int state = 0;
-    for (int j = 0; j <= i; j++) {
-        if (text[j] == '\0') return 0;
-        state = state == 1 ? 2 : high(static_cast<unsigned char>(text[j])) ? 1 : 0;
-    }
-    return state;
+    int length = static_cast<int>(strnlen(text, static_cast<std::size_t>(i) + CHAR_MAX_BYTES));
+    if (i >= length) return 0;
+    int start = char_start(text, length, i);
+    if (start < i) return 2;
+    return step_at(text, length, i) > 1 ? 1 : 0;
 }
 
 int char_index(Mark m) {
     fetch_current(mark_line(m));
     int offset = mark_offset(m), count = 0;
-    for (int pos = 0; pos < offset; count++) pos += high(current_byte(pos)) ? 2 : 1;
+    for (int pos = 0; pos < offset; count++) pos += step_at(current_text, current_length, pos);
     return count;
 }
 
@@ -163,7 +166,7 @@ int char_bytes(Mark m, int count) {
     fetch_current(mark_line(m));
     int offset = mark_offset(m);
     int rem = current_length - offset, total = 0;
-    for (int i = 0; i < count && total <= rem; i++) total += high(current_byte(offset + total)) ? 2 : 1;
+    for (int i = 0; i < count && total <= rem; i++) total += step_at(current_text, current_length, offset + total);
     return total;
 }
 
@@ -174,17 +177,13 @@ int back_bytes(Mark m, int count) {
 }
 
 int chars_through(const char* text, int i) {
-    int state = 0, count = 0;
-    for (int j = 0; j <= i && text[j] != '\0'; j++) {
-        if (state == 1) {
-            state = 2;
-            count++;
-        } else if (high(static_cast<unsigned char>(text[j]))) {
-            state = 1;
-        } else {
-            state = 0;
-            count++;
-        }
+    if (i < 0) return 0;
+    int length = static_cast<int>(strnlen(text, static_cast<std::size_t>(i) + CHAR_MAX_BYTES));
+    int count = 0;
+    for (int pos = 0; pos <= i && pos < length;) {
+        int n = step_at(text, length, pos);
+        if (pos + n - 1 <= i && pos + n <= length) count++;
+        pos += n;
     }
     return count;
 }

@@ -1,5 +1,5 @@
-// Lines, text positions and the two-byte character rules: line access by number through the
-// block store, Mark packing, and the character-class and case tables.
+// Lines, text positions and the character rules: line access by number through the block
+// store, Mark packing, the character-class and case tables, and character counts in a line.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +58,10 @@ const char* cached_line_start(std::int32_t n);
 void  remember_line_start(std::int32_t n, const char* start);
 // Rebuild the class and case tables; `pairs` is the flipcase value (lower, upper byte pairs).
 void  build_char_classes(const char* pairs);
-// 0: byte i of text is a one-byte character (or out of range); 1: first byte of a two-byte
-// character; 2: its second byte.
+// The character counts below follow the character module (store/chars.h): the two-byte
+// rule, or UTF-8 when the utf8 option is on.
+// 0: byte i of text is a one-byte character (or out of range); 1: first byte of a longer
+// character; 2: one of its later bytes.
 int   byte_kind(const char* text, int i);
 // Characters of m's line that start before m's offset.
 int   char_index(Mark m);

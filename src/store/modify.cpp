@@ -12,6 +12,7 @@
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/preserve.h"
 #include "store/undo.h"
 #include "platform/platform.h"
@@ -170,7 +171,7 @@ void delete_blocks(Mark from, Mark to, bool keep_apart) {
 // The text to insert at `at` (canonical) with newlines put in, as loading a file does, where
 // a line would pass the MAX_LINE_LENGTH bytes a block holds; empty when none is needed. The
 // first piece of text joins the head of at's line and the last the rest of it; a newline
-// never goes between the two bytes of a two-byte character.
+// never goes inside a character.
 std::string broken_lines(Mark at, const char* text) {
     bool inside = mark_line(at) <= line_count;
     // The usual case first, without building anything: every line fits.
@@ -182,11 +183,13 @@ std::string broken_lines(Mark at, const char* text) {
 
     int run = inside ? mark_offset(at) : 0;  // bytes of the line being built
     int seg = 0;                             // of them, bytes that come from text
-    bool second = false, broke = false;
+    bool broke = false;
+    CharSplitter chars;
     std::string out;
     for (const char* t = text; *t; t++) {
         unsigned char c = static_cast<unsigned char>(*t);
-        if (c != '\n' && !second && run + ((c & 0x80) ? 2 : 1) > MAX_LINE_LENGTH) {
+        bool begins = c != '\n' && chars.starts(c);
+        if (begins && run + lead_length(c) > MAX_LINE_LENGTH) {
             out += '\n';
             run = seg = 0;
             broke = true;
@@ -194,21 +197,21 @@ std::string broken_lines(Mark at, const char* text) {
         out += static_cast<char>(c);
         if (c == '\n') {
             run = seg = 0;
-            second = false;
+            chars = CharSplitter{};
         } else {
             run++;
             seg++;
-            second = !second && (c & 0x80);
         }
     }
     int rest = run > 0 && inside ? line_length(mark_line(at)) - mark_offset(at) : 0;
     if (run + rest > MAX_LINE_LENGTH) {
-        // The last piece and the rest of the line: break the piece so that its end fits.
+        // The last piece and the rest of the line: break the piece so that its end fits, and
+        // never inside a character (a break there moves past it).
         std::size_t start = out.size() - seg;
         int k = std::max(0, seg + rest - MAX_LINE_LENGTH);
-        bool pair = false;  // a break after byte k - 1 would split a two-byte character
-        for (int i = 0; i < k; i++) pair = !pair && (static_cast<unsigned char>(out[start + i]) & 0x80);
-        if (pair) k += k < seg ? 1 : -1;
+        const char* piece = out.data() + start;
+        int k_start = char_start(piece, seg, k);
+        if (k_start < k) k = k_start + char_len_at(piece, seg, k_start);
         out.insert(start + k, 1, '\n');
         broke = true;
     }
@@ -514,13 +517,13 @@ void LineFeed::take(const char* bytes, long count) {
             chunk_[used_++] = '\n';
             line_++;
             column_ = 0;
-            second_ = false;
+            chars_ = CharSplitter{};
         } else {
             if (c == '\0') {
                 c = 0x80;
                 had_nuls = true;
             }
-            if (!second_ && column_ + ((c & 0x80) ? 2 : 1) > MAX_LINE_LENGTH) {
+            if (chars_.starts(c) && column_ + lead_length(c) > MAX_LINE_LENGTH) {
                 chunk_[used_++] = '\n';
                 line_++;
                 column_ = 0;
@@ -528,9 +531,8 @@ void LineFeed::take(const char* bytes, long count) {
             }
             chunk_[used_++] = static_cast<char>(c);
             column_++;
-            second_ = !second_ && (c & 0x80);
         }
-        if (used_ >= FLUSH_AT && !second_) flush();
+        if (used_ >= FLUSH_AT && chars_.left == 0) flush();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/lines.h"
 
 namespace morak {
@@ -50,7 +51,7 @@ private:
 
     std::int32_t line_;            // the line being built
     int          column_ = 0;      // its bytes so far
-    bool         second_ = false;  // the next byte is the second of a two-byte character
+    CharSplitter chars_;           // where the characters of the text begin
     bool         started_ = false; // the empty line the text is built on is in place
     Mark         at_;              // where the pending bytes go
     int          used_ = 0;        // pending bytes in chunk_

@@ -103,14 +103,24 @@ int con_put_char(int c) {
             return c;
         default: break;
     }
-    // Other control bytes, DEL and the C1 range would be taken as commands by the terminal:
-    // they take one cell shown as '?'.
-    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) b = '?';
+    // Other control bytes, DEL and the C1 range would be taken as commands by the terminal,
+    // and on a UTF-8 terminal a lone high byte is no character: they take one cell as '?'.
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && (b < 0xA0 || terminal_utf8))) b = '?';
     emit_attribute();
     char ch = static_cast<char>(b);
     emit(&ch, 1);
     if (++cursor_column >= columns()) next_row(true);
     return c;
+}
+
+void con_put_cell(const char* bytes, int count, int width) {
+    // A wide character that does not fit before the margin goes to the next row whole;
+    // combining marks (width 0) join the character before them.
+    if (width > 1 && cursor_column + width > columns()) next_row(true);
+    emit_attribute();
+    emit(bytes, count);
+    cursor_column += width;
+    if (width > 0 && cursor_column >= columns()) next_row(true);
 }
 
 void con_goto(int column, int row) {

@@ -11,6 +11,7 @@ extern unsigned char monochrome;           // 1 on a monochrome adapter (never o
 inline constexpr char ANSI_DIGIT[] = "04261537";   // PC colour number -> ANSI colour digit
 
 int  con_put_char(int c);             // teletype write: BEL, BS, LF, CR act; returns c
+void con_put_cell(const char* bytes, int count, int width);  // one character of width columns
 void con_goto(int column, int row);
 void con_cursor_up();
 void con_erase_eol();                 // blank to the last column; the cursor stays

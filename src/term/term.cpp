@@ -70,6 +70,7 @@ unsigned char hardware_tabs = 0;    // pt
 int           cursor_shape = 0;     // key context of the shape now set; 0 none
 unsigned char console_is_raw = 0;   // the console is in raw mode
 unsigned char batch_mode = 0;       // standard input is not a terminal
+unsigned char terminal_utf8 = 0;    // the terminal shows and sends UTF-8; set by init_options
 
 char attribute_strings[ATTR_COUNT][ATTRIBUTE_SIZE];   // sent by the highlight code
 int  active_attribute = -1;                           // end buffer to send; -1 none
@@ -213,6 +214,29 @@ void track(unsigned char b) {
     blank = std::max(blank, shown.column + 1);
     if (++shown.column < screen_cols) return;
     // Wrapped, or waiting at the margin; in the last row the screen may have scrolled.
+    if (shown.row == screen_rows - 1) forget_everything();
+    else forget_position();
+}
+
+// The effect of one character of `width` columns sent through out_cell: combining marks
+// (width 0) stay on the character before them; a wide character the margin cuts goes to the
+// next row, where the terminal puts it.
+void track_cell(int width) {
+    if (!tracking()) return;
+    if (!position_known()) {
+        forget_everything();
+        return;
+    }
+    int& blank = blank_from(shown.row);
+    if (width == 0) return;
+    if (shown.column + width > screen_cols) {
+        blank = screen_cols;
+        forget_position();
+        return;
+    }
+    blank = std::max(blank, shown.column + width);
+    shown.column += width;
+    if (shown.column < screen_cols) return;
     if (shown.row == screen_rows - 1) forget_everything();
     else forget_position();
 }
@@ -517,6 +541,16 @@ void out_text(const char* text) {
         if (*p == '\n') forget_everything();
         else track(static_cast<unsigned char>(*p));
     }
+}
+
+void out_cell(const char* bytes, int count, int width) {
+    if (opt_pcbios) {
+        forget_everything();
+        con_put_cell(bytes, count, width);
+        return;
+    }
+    for (int i = 0; i < count; ++i) append(bytes[i]);
+    track_cell(width);
 }
 
 void flush_output() {

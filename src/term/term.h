@@ -61,6 +61,7 @@ extern unsigned char console_is_raw;   // the console is in raw mode
 // description, no control sequences, no bell and no waits; printed lines go to standard
 // output as plain lines and messages to standard error.
 extern unsigned char batch_mode;
+extern unsigned char terminal_utf8;    // the terminal shows and sends UTF-8 (the locale's set)
 
 // Attribute sequences that the highlight code sends (rewritten by the color command).
 enum AttributeIndex {
@@ -101,6 +102,7 @@ void want_mouse_reports(bool on);
 // ---- Output primitives ----------------------------------------------------------------------
 void out_char(int c);                  // LF is followed by CR
 void out_text(const char* text);       // no CR added
+void out_cell(const char* bytes, int count, int width);  // one character's bytes, width columns
 void flush_output();
 void flush_if_full();
 void move_to(int column, int row);

@@ -3,12 +3,14 @@
 #include "visual/digraph.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/message.h"
+#include "store/chars.h"
 #include "term/term.h"
 
 namespace morak {
@@ -57,6 +59,16 @@ Digraph* find_digraph(signed char first, signed char second) {
     return nullptr;
 }
 
+// Shows a result as the character its code-page byte stands for: a UTF-8 terminal is sent
+// that character, any other terminal the byte.
+void put_result(unsigned char result) {
+    char byte = static_cast<char>(result);
+    char bytes[4];
+    int k = terminal_utf8 ? convert_charset(CONVERT_CP437_TO_UTF8, &byte, 1, bytes, sizeof bytes) : -1;
+    if (k > 1) out_cell(bytes, k, 1);
+    else out_char(result);
+}
+
 void list_digraphs(int bang) {
     int column = 0;
     for (const Digraph& d : digraph_list) {
@@ -67,8 +79,9 @@ void list_digraphs(int bang) {
             line_output_done();
             column = 7;
         }
-        const char cell[] = {' ', ' ', ' ', char(d.first), char(d.second), ' ', char(d.result), 0};
-        for (int i = 0; i < 7; i++) out_char(cell[i]);
+        const char cell[] = {' ', ' ', ' ', char(d.first), char(d.second), ' ', 0};
+        for (int i = 0; i < 6; i++) out_char(cell[i]);
+        put_result(d.result);
     }
     out_char('\n');
     line_output_done();
@@ -83,6 +96,16 @@ int digraph_lookup(int existing, int typed) {
     if (b < a) std::swap(a, b);
     const Digraph* d = find_digraph(a, b);
     return d ? static_cast<signed char>(d->result) : typed;
+}
+
+int digraph_text(int result, char* out) {
+    char byte = static_cast<char>(result);
+    out[0] = byte;
+    if (!opt_utf8 || !(result & 0x80)) return 1;
+    int k = convert_charset(CONVERT_CP437_TO_UTF8, &byte, 1, out, 4);
+    if (k > 0) return k;
+    out[0] = byte;
+    return 1;
 }
 
 void load_builtin_digraphs() {
@@ -112,6 +135,17 @@ void digraph_command(int bang, const char* text) {
     const char* p = text + 2;
     while (*p == ' ' || *p == '\t') p++;
     unsigned char result = static_cast<unsigned char>(*p);
+    // In UTF-8 mode a result typed as a character of several bytes is stored as its
+    // code-page byte, which is what the table holds; a single byte stays as typed.
+    int n = opt_utf8 ? char_len_at(p, static_cast<int>(std::strlen(p)), 0) : 1;
+    if (n > 1) {
+        char byte;
+        if (convert_charset(CONVERT_UTF8_TO_CP437, p, n, &byte, 1) != 1) {
+            show_message("Digraph results must be code-page characters");
+            return;
+        }
+        result = static_cast<unsigned char>(byte);
+    }
     if (result && !bang) result |= 0x80;
 
     Digraph* d = find_digraph(first, second);

@@ -24,6 +24,9 @@ extern unsigned char        user_digraphs;  // 0 while the built-in table loads,
 // The character that typed over existing stands for (a result byte comes back sign-extended,
 // as get_key returns keys): typed itself when the digraph option is off or there is none.
 int  digraph_lookup(int existing, int typed);
+// The bytes a digraph result puts in the text (room for 4): the byte itself in the two-byte
+// mode; in UTF-8 mode the character the code-page byte (code page 437) stands for.
+int  digraph_text(int result, char* out);
 // Enter the built-in table, then mark every later entry as the user's.
 void load_builtin_digraphs();
 // The digraph command: text null is the start-up call; an empty or control text lists;

@@ -14,6 +14,7 @@
 #include "screen/redraw.h"
 #include "screen/row.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/modify.h"
 #include "term/term.h"
 #include "visual/mouse.h"
@@ -134,13 +135,20 @@ const char* word_at_cursor(Mark m) {
     std::int32_t line = mark_line(m);
     if (line < 1 || line > line_count) return nullptr;
     fetch_current(line);
-    int offset = mark_offset(m);
-    if (offset >= current_length || !is_word(current_text[offset])) return nullptr;
-    while (offset > 0 && is_word(current_text[offset - 1])) offset--;
+    const char* text = current_text;
+    const int length = current_length;
+    int offset = char_start(text, length, mark_offset(m));
+    if (offset >= length || !word_char_at(text, length, offset)) return nullptr;
+    while (offset > 0 && word_char_at(text, length, prev_char(text, length, offset)))
+        offset = prev_char(text, length, offset);
     int n = 0;
-    while (n < WORD_SIZE - 1 && is_word(current_text[offset + n])) {
-        word_buffer[n] = current_text[offset + n];
-        n++;
+    // Whole characters only, as many as the buffer holds.
+    for (int i = offset; i < length && word_char_at(text, length, i);) {
+        int bytes = char_len_at(text, length, i);
+        if (n + bytes > WORD_SIZE - 1) break;
+        std::memcpy(word_buffer + n, text + i, static_cast<std::size_t>(bytes));
+        n += bytes;
+        i += bytes;
     }
     word_buffer[n] = '\0';
     return word_buffer;

@@ -12,6 +12,7 @@
 #include "screen/redraw.h"
 #include "screen/row.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/modify.h"
 #include "term/term.h"
 #include "visual/loop.h"
@@ -29,7 +30,8 @@ struct FindMemory {
     int key     = 0;  // the last of f, F, t, T; 0 before the first
     int reverse = 0;  // its mirror image
     int c       = 0;  // the character looked for (its first byte)
-    int second  = 0;  // the second byte of a two-byte character, else 0
+    int more    = 0;  // bytes of it after the first
+    char rest[3]{};   // those bytes (the second byte of a two-byte character, or UTF-8's)
 };
 
 FindMemory find_memory;
@@ -54,7 +56,10 @@ enum CharClass { CLASS_END, CLASS_BLANK, CLASS_WORD, CLASS_MULTI, CLASS_PUNCT };
 
 CharClass class_at(const char* text, int i) {
     if (text[i] == '\0') return CLASS_END;
-    if (byte_kind(text + i, 0) == 1) return CLASS_MULTI;
+    // A letter of UTF-8 text is a word character; other characters of several bytes, and the
+    // two-byte mode's characters, are words of their own kind.
+    if (byte_kind(text + i, 0) == 1)
+        return opt_utf8 && word_char_at(text, NUL_ENDED, i) ? CLASS_WORD : CLASS_MULTI;
     if (is_blank(text[i])) return CLASS_BLANK;
     if (is_word(text[i])) return CLASS_WORD;
     return CLASS_PUNCT;
@@ -181,29 +186,35 @@ Mark paragraph_or_section(Mark from, std::int32_t count, int key, bool set_flags
     return make_mark(line_count, END_OF_LINE);
 }
 
-// The character of a find command: its first byte, and the second byte of a two-byte
-// character, read raw unless the command is repeated.
-bool key_starts_two_bytes(int c) {
-    char text[2] = {static_cast<char>(c), '\0'};
-    return byte_kind(text, 0) == 1;
-}
-
 // f, F, t, T for count characters; remembers the command unless it repeats one.
 Mark find_char(Mark from, std::int32_t count, int which, int c, bool repeating) {
     static constexpr const char* reverse_of = "FfTt";
     int index = static_cast<int>(std::strchr("fFtT", which) - "fFtT");
-    int second = 0;
-    if (key_starts_two_bytes(c)) {
-        second = repeating || dot_repeat ? find_memory.second : get_key(0) & 0xFF;
+    // The character looked for: its first byte, and the rest of a character of several
+    // bytes, read raw unless the command is repeated.
+    FindMemory memory{which, reverse_of[index], c};
+    if (is_lead_byte(c) && (repeating || dot_repeat)) {
+        memory.more = find_memory.more;
+        std::memcpy(memory.rest, find_memory.rest, sizeof memory.rest);
+    } else if (is_lead_byte(c)) {
+        CharSplitter chars;
+        chars.starts(c);
+        while (chars.left > 0 && memory.more < static_cast<int>(sizeof memory.rest)) {
+            int b = get_key(0) & 0xFF;
+            if (chars.starts(b)) break;  // no part of the character: it ends short
+            memory.rest[memory.more++] = static_cast<char>(b);
+        }
     }
-    find_memory = {which, reverse_of[index], c, second};
+    find_memory = memory;
 
     std::int32_t line = mark_line(from);
     fetch_current(line);
     const char* t = current_text;
     auto matches = [&](int p) {
-        return static_cast<unsigned char>(t[p]) == (c & 0xFF) &&
-               (!second || static_cast<unsigned char>(t[p + 1]) == second);
+        if (static_cast<unsigned char>(t[p]) != (c & 0xFF)) return false;
+        for (int k = 0; k < memory.more; k++)
+            if (p + 1 + k >= current_length || t[p + 1 + k] != memory.rest[k]) return false;
+        return true;
     };
     int pos = mark_offset(from);
     if (pos > current_length) pos = current_length;

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "term/term.h"
 #include "visual/loop.h"
 
@@ -86,8 +87,10 @@ Mark search_forward(Mark start, char* text) {
 
     const std::int32_t start_line = clamp_line(start);
     std::int32_t line = start_line;
-    int from = mark_offset(start) + 1;
-    if (from >= static_cast<int>(std::strlen(fetch_line(line)))) {
+    const char* start_text = fetch_line(line);
+    const int start_length = static_cast<int>(std::strlen(start_text));
+    int from = next_char(start_text, start_length, mark_offset(start));
+    if (from >= start_length) {
         ++line;
         from = 0;
     }
@@ -102,10 +105,10 @@ Mark search_forward(Mark start, char* text) {
         }
         const char* t = fetch_line(line);
         const int length = static_cast<int>(std::strlen(t));
-        while (from <= length && re_match(pattern, t + from, from == 0)) {
+        while (from <= length && re_match(pattern, t + from, from == 0, t)) {
             const int found = static_cast<int>(pattern->group_start[0] - t);
             if (byte_kind(t, found) == 2) {
-                from = found + 1;
+                from = next_char(t, length, found);
                 continue;
             }
             int offset = pattern->leave_at ? static_cast<int>(pattern->leave_at - t) : found;
@@ -145,8 +148,9 @@ Mark search_backward(Mark start, char* text) {
         const char* candidate = pattern->leave_at ? pattern->leave_at : found;
         const char* end = pattern->group_end[0];
         while (end > t) {
-            const char* next = end > found ? end : found + 1;
-            if (next > end_of_text || !re_match(pattern, next, 0)) break;
+            const int at = static_cast<int>(found - t), length = static_cast<int>(end_of_text - t);
+            const char* next = end > found ? end : t + (at < length ? next_char(t, length, at) : at + 1);
+            if (next > end_of_text || !re_match(pattern, next, 0, t)) break;
             if (pattern->group_start[0] - t >= limit) break;
             found = pattern->group_start[0];
             candidate = pattern->leave_at ? pattern->leave_at : found;

@@ -1,7 +1,8 @@
-// Runs the editor on "file" in a pseudo-terminal (80x25, the TERM, HOME, TMP and EXINIT of
-// this process, the current directory), types the keys of a key-case file line by line, and
-// writes the screen as it then stands, one row per line. Unless the keys ended the editor,
-// it then writes the text and quits. Exit status: the editor's, or 125 when it did not end.
+// Runs the editor on "file" in a pseudo-terminal (80x25, the TERM, HOME, TMP, EXINIT and
+// LC_ALL of this process, the current directory; a UTF-8 terminal for a UTF-8 locale), types
+// the keys of a key-case file line by line, and writes the screen as it then stands, one row
+// per line. Unless the keys ended the editor, it then writes the text and quits. Exit status:
+// the editor's, or 125 when it did not end.
 //   pty_run EDITOR KEYS SCREEN_OUT
 #include <unistd.h>
 
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     if (!::getcwd(cwd, sizeof cwd)) return 2;
     options.cwd = cwd;
     options.env = {{"HOME", from_env("HOME")}, {"TMP", from_env("TMP")}, {"EXINIT", from_env("EXINIT")}};
+    // A case in a UTF-8 locale gets a UTF-8 terminal.
+    std::string locale = from_env("LC_ALL");
+    if (!locale.empty()) options.env.emplace_back("LC_ALL", locale);
+    options.utf8 = locale.find("UTF-8") != std::string::npos || locale.find("utf8") != std::string::npos;
     st::Screen screen(options);
     screen.settle(100);
 

@@ -290,7 +290,8 @@ std::string Screen::row(int r) const {
     for (int c = 0; c < cols_; ++c) {
         VTermScreenCell cell;
         if (!vterm_screen_get_cell(vts_, VTermPos{r, c}, &cell)) break;
-        if (cell.width == 0) continue;
+        // The cell after a wide character holds no character of its own (libvterm marks it -1).
+        if (cell.width == 0 || cell.chars[0] == static_cast<uint32_t>(-1)) continue;
         s += cell.chars[0] ? utf8_of(cell.chars[0]) : " ";
     }
     while (!s.empty() && s.back() == ' ') s.pop_back();

@@ -66,6 +66,8 @@ TEST_F(Console, ControlBytes) {
         {"ESC is shown, not sent", [] { con_goto(0, 0); con_put_char(0x1B); }, std::string("\x1b[1;1H") + NORMAL + "?", 0, 1},
         {"C1 byte is shown",       [] { con_goto(0, 0); con_put_char(0x9B); }, std::string("\x1b[1;1H") + NORMAL + "?", 0, 1},
         {"high byte passes",       [] { con_goto(0, 0); con_put_char(0xB0); }, std::string("\x1b[1;1H") + NORMAL + "\xB0", 0, 1},
+        {"not on a UTF-8 terminal", [] { terminal_utf8 = 1; con_goto(0, 0); con_put_char(0xB0); terminal_utf8 = 0; },
+         std::string("\x1b[1;1H") + NORMAL + "?", 0, 1},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -73,6 +75,20 @@ TEST_F(Console, ControlBytes) {
         EXPECT_EQ(con_cursor_row(), c.row) << c.what;
         EXPECT_EQ(con_cursor_column(), c.column) << c.what;
     }
+}
+
+// A character's cell: a wide one that does not fit before the margin starts the next row,
+// a combining mark joins the character before it.
+TEST_F(Console, CellsOfWideCharactersAndMarks) {
+    std::string out = output_of([] {
+        con_goto(38, 1);
+        con_put_cell("\xea\xb0\x80", 3, 2);
+        con_put_cell("\xea\xb0\x80", 3, 2);
+        con_put_cell("\xcc\x81", 2, 0);
+    });
+    EXPECT_EQ(out, std::string("\x1b[2;39H") + NORMAL + "\xea\xb0\x80\x1b[3;1H\xea\xb0\x80\xcc\x81");
+    EXPECT_EQ(con_cursor_row(), 2);
+    EXPECT_EQ(con_cursor_column(), 2);
 }
 
 TEST_F(Console, LineFeedMarksExOutput) {

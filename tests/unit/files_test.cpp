@@ -170,6 +170,45 @@ TEST_F(FilesTest, LineEndsAreKeptAndCanBeConverted) {
     }
 }
 
+// Loading keeps every byte; in UTF-8 mode the status says when the text is not UTF-8, and
+// in either mode a line too long for a block is broken between characters.
+TEST_F(FilesTest, LoadingFollowsTheCharacterMode) {
+    struct Case {
+        const char* name;
+        bool        utf8;
+        std::string bytes;
+        std::string text;
+        std::string messages;
+    };
+    const char* added = "Newline characters have been inserted to break up long lines\n";
+    std::string ga, pairs_of_ga;
+    for (int i = 0; i < 700; ++i) ga += "\xea\xb0\x80";
+    for (int i = 0; i < 1040; ++i) pairs_of_ga += "\xb0\xa1";
+    // Byte 80 is inside a character: the break goes before it, at byte 79.
+    std::string ga_text = "x" + ga.substr(0, 78) + "\n" + ga.substr(78) + "\n";
+    std::string pairs_text = "x" + pairs_of_ga.substr(0, 78) + "\n" + pairs_of_ga.substr(78) + "\n";
+    const Case cases[] = {
+        {"utf-8",             true,  "\xea\xb0\x80\nb\n", "\xea\xb0\x80\nb\n", "\"f\"  2 lines, 6 chars\n"},
+        {"not utf-8",         true,  "\xb0\xa1\n",        "\xb0\xa1\n",        "\"f\" [not UTF-8] 1 line, 3 chars\n"},
+        {"two-byte",          false, "\xb0\xa1\n",        "\xb0\xa1\n",        "\"f\"  1 line, 3 chars\n"},
+        {"long utf-8 line",   true,  "x" + ga + "\n",     ga_text,
+         "\"f\"  2 lines, " + std::to_string(ga.size() + 2) + " chars\n" + added},
+        {"long two-byte line", false, "x" + pairs_of_ga + "\n", pairs_text,
+         "\"f\"  2 lines, " + std::to_string(pairs_of_ga.size() + 2) + " chars\n" + added},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        opt_utf8 = c.utf8;
+        write_bytes("f", c.bytes);
+        output();
+        EXPECT_EQ(load_file("f"), 0);
+        EXPECT_EQ(output(), c.messages);
+        EXPECT_EQ(store_text(), c.text);
+        EXPECT_EQ(discard_file(1), 1);
+    }
+    opt_utf8 = 0;
+}
+
 TEST_F(FilesTest, ALargeFileLoadsWholeAndOneOverTheLimitEndsTheEditor) {
     auto make = [](long size) {
         std::string text;

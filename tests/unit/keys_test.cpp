@@ -193,6 +193,19 @@ TEST_F(KeysTest, MouseReportsPassBesideTheQueue) {
     EXPECT_EQ(read(true), "abc") << "with mouse off reports change nothing";
 }
 
+// In UTF-8 mode the first byte of a character of several bytes starts input mode; a byte
+// that begins none is a command key like any other.
+TEST_F(KeysTest, HangulInsertInUtf8TextReactsToALeadByte) {
+    opt_hangulinsert = 1;
+    opt_readonly = 0;
+    opt_utf8 = 1;
+    feed({{"\xea\xb0\x80\xb0"}});
+    EXPECT_EQ(get_key(KEY_CTX_VISUAL), 'i');
+    EXPECT_EQ(keys(3, KEY_CTX_INPUT), "\xea\xb0\x80");
+    EXPECT_EQ(get_key(KEY_CTX_VISUAL), static_cast<signed char>(0xB0));
+    opt_utf8 = 0;
+}
+
 TEST_F(KeysTest, ReplaceKeysDropsReadKeysAndRefusesOverflow) {
     feed({{"abcd"}});
     get_key(0);

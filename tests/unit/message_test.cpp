@@ -145,6 +145,25 @@ TEST_F(MessageTest, ALongMessageKeepsOffTheLastColumn) {
     EXPECT_EQ(row.text.substr(0, 70), " " + long_text.substr(0, 69));
 }
 
+// In UTF-8 mode the message is cut by columns, between characters.
+TEST_F(MessageTest, ALongUtf8MessageIsCutBetweenCharacters) {
+    edit_mode = VISUAL_MODE;
+    opt_utf8 = 1;
+    terminal_utf8 = 1;
+    screen_cols = 40;
+    std::string hangul;
+    for (int i = 0; i < 26; i++) hangul += "\xea\xb0\x80";  // 52 columns
+    show_message("%s", hangul.c_str());
+    show_pending_message();
+    std::string shown = output();
+    std::string eighteen;
+    for (int i = 0; i < 18; i++) eighteen += "\xea\xb0\x80";  // 36 of the 37 columns
+    EXPECT_NE(shown.find(" " + eighteen + " "), std::string::npos);
+    EXPECT_EQ(shown.find(eighteen + "\xea"), std::string::npos);
+    opt_utf8 = 0;
+    terminal_utf8 = 0;
+}
+
 TEST_F(MessageTest, WithoutMoreTheNextMessageOverwritesWithoutAWait) {
     edit_mode = VISUAL_MODE;
     opt_more = 0;
@@ -405,6 +424,47 @@ TEST_F(MessageTest, ReadExLineEndsAndOverflow) {
         EXPECT_EQ(ex_line_overflow, c.overflow);
         EXPECT_EQ(script.substr(script_pos), c.left);
     }
+}
+
+// In UTF-8 mode a character is typed, shown and erased whole; in the two-byte mode on a
+// UTF-8 terminal a typed UTF-8 character becomes its two bytes and shows as itself.
+TEST_F(MessageTest, ReadExLineTakesWholeCharacters) {
+    load_builtin_digraphs();
+    struct Case {
+        const char* name;
+        bool        utf8;
+        std::string keys;
+        int         size;
+        std::string stored;
+        std::string shown;  // a piece of the output
+    };
+    const std::string ga = "\xea\xb0\x80", na = "\xeb\x82\x98";
+    const Case cases[] = {
+        {"erase hangul",           true,  ga + na + "\b\r",          150, ga,           na + "\b\b\033[K"},
+        {"erase word",             true,  "ab " + ga + na + "\x17x\r", 150, "ab x",       ga + na},
+        {"erase a marked letter",  true,  "ae\xcc\x81\b\r",          150, "a",          "e\xcc\x81\b\033[K"},
+        {"byte that ends nothing", true,  "\xea" "a\r",               150, "\xea" "a",    "\xef\xbf\xbd" "a"},
+        {"no room for hangul",     true,  "a" + ga + "\r",            4,   "a",          "a"},
+        {"digraph as utf-8",       true,  "e\b'\r",                   150, "\xc3\xa9",    "\xc3\xa9"},
+        {"typed into two-byte",    false, ga + "\b" + ga + "\r",      150, "\xb0\xa1",    ga + "\b\b\033[K" + ga},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        opt_utf8 = c.utf8;
+        terminal_utf8 = 1;
+        opt_digraph = 1;
+        script = c.keys;
+        script_pos = 0;
+        read_pos = fill_pos = expand_mark = 0;
+        char buffer[150];
+        int result = read_ex_line(':', buffer, c.size);
+        EXPECT_EQ(result, static_cast<int>(c.stored.size()));
+        EXPECT_EQ(std::string(buffer), c.stored);
+        EXPECT_NE(output().find(c.shown), std::string::npos);
+    }
+    opt_utf8 = 0;
+    terminal_utf8 = 0;
+    opt_digraph = 0;
 }
 
 TEST_F(MessageTest, ReadExLineDigraphAfterAnErase) {

@@ -138,6 +138,25 @@ TEST_F(OptionsTest, SetAssignsNegatesAndRejectsWithTheRightMessages) {
     }
 }
 
+// The character mode starts from the locale's character set; set changes it, and with it
+// whether the flipcase pairs (code-page bytes) are letters.
+TEST_F(OptionsTest, Utf8StartsFromTheLocale) {
+    const std::pair<const char*, int> locales[] = {{"C.UTF-8", 1}, {"C", 0}};
+    for (const auto& [locale, utf8] : locales) {
+        SCOPED_TRACE(locale);
+        setenv("LC_ALL", locale, 1);
+        init_options();
+        EXPECT_EQ(opt_utf8, utf8);
+        EXPECT_EQ(terminal_utf8, utf8);
+        EXPECT_EQ(is_lower(0x87), !utf8);
+    }
+    set("utf8");
+    EXPECT_FALSE(is_lower(0x87));
+    set("noutf8");
+    EXPECT_TRUE(is_lower(0x87));
+    setenv("LC_ALL", "C", 1);
+}
+
 TEST_F(OptionsTest, SetWithoutArgumentShowsTheOptionsMarkedSetOnOneRow) {
     std::snprintf(opt_term, sizeof opt_term, "ansi");
     run(cmd_set, 43, "");

@@ -183,6 +183,60 @@ TEST_F(RegexTest, ProgramEncodingAndHints) {
     EXPECT_EQ(p->classes[1]['x' / 8], 1 << ('x' % 8));
 }
 
+// In UTF-8 mode ".", a class and a closure's item are whole characters, classes hold
+// multi-byte members and ranges, and a match begins only where a character does.
+TEST_F(RegexTest, Utf8ModeMatchesWholeCharacters) {
+    opt_utf8 = 1;
+    build_char_classes("");
+    const MatchCase cases[] = {
+        // pattern                 magic icase line                               from expected
+        {".",                        1, 0, "\xea\xb0\x80\xeb\x82\x98",       0, "0-3"},
+        {".$",                       1, 0, "a\xea\xb0\x80",                   0, "1-4"},
+        {"..",                       1, 0, "e\xcc\x81x",                       0, "0-4"},
+        {"x.y",                      1, 0, "x\xf0\x9f\x98\x80y",             0, "0-6"},
+        {".",                        1, 0, "\xb0\xa1",                         0, "0-1"},
+        {"[\xea\xb0\x80-\xed\x9e\xa3]", 1, 0, "a\xeb\x82\x98",          0, "1-4"},
+        {"[^a]",                     1, 0, "\xea\xb0\x80",                   0, "0-3"},
+        {"[^\xea\xb0\x80]",       1, 0, "\xea\xb0\x80" "a",               0, "3-4"},
+        {"[a-\xc3\xa9]",           1, 0, "\xc3\xb8" "b",                     0, "2-3"},
+        {"[\xb0]",                  1, 0, "\xea\xb0\x80\xb0",               0, "3-4"},
+        {"\xb0",                    1, 0, "\xea\xb0\x80\xb0",               0, "3-4"},
+        {"\xea\xb0\x80*\xeb\x82\x98", 1, 0, "\xea\xb0\x80\xea\xb0\x80\xeb\x82\x98", 0, "0-9"},
+        {"\xea\xb0\x80\\+",     1, 0, "a\xea\xb0\x80\xea\xb0\x80",   0, "1-7"},
+        {"x.\\{2}y",               1, 0, "x\xea\xb0\x80\xeb\x82\x98y",  0, "0-8"},
+        {"\xc3\x89",               1, 1, "caf\xc3\xa9",                      0, "3-5"},
+        {"\xc3\x89",               1, 0, "caf\xc3\xa9",                      0, "none"},
+        {"\\<\xeb\x82\x98",     1, 0, "\xea\xb0\x80\xeb\x82\x98 \xeb\x82\x98", 0, "7-10"},
+        {"\xeb\x8b\xa4\\>",     1, 0, "\xeb\x8b\xa4\xeb\x8b\xa4",    0, "3-6"},
+        {"[\xed\x9e\xa3-\xea\xb0\x80]", 1, 0, "", 0, "RE error: Backwards span in []"},
+        {"[\xea\xb0\x80",         1, 0, "", 0, "RE error: ] missing"},
+    };
+    for (const MatchCase& c : cases) {
+        opt_magic = static_cast<unsigned char>(c.magic);
+        opt_ignorecase = static_cast<unsigned char>(c.ignorecase);
+        EXPECT_EQ(outcome(c.pattern, c.line, c.from, c.from == 0), c.expected)
+            << "pattern «" << c.pattern << "» on «" << c.line << "»";
+    }
+    opt_ignorecase = 0;
+
+    // A closure repeats a whole character; its first byte is no start hint.
+    PatternPtr p = re_compile("\xea\xb0\x80*");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(hex(p->program), "00 15 00 07 00 06 03 ea b0 80 00 1f");
+    EXPECT_EQ(p->first_char, 0);
+
+    // A word boundary in the tail of a line looks back over the whole character before it.
+    const char line[] = "\xea\xb0\x80" "b";
+    p = re_compile("\\<b");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(re_match(p.get(), line + 3, 0, line), 0);
+    EXPECT_EQ(re_match(p.get(), line + 3, 1), 1);
+
+    // The two-byte mode keeps matching byte by byte.
+    opt_utf8 = 0;
+    EXPECT_EQ(outcome(".", "\xea\xb0\x80", 0, true), "0-1");
+}
+
 TEST_F(RegexTest, EmptyPatternRepeatsThePreviousOne) {
     EXPECT_FALSE(re_compile(""));
     EXPECT_STREQ(message_text, "RE error: No previous RE");

@@ -71,6 +71,27 @@ TEST_F(ReplaceTest, ExpansionTable) {
     }
 }
 
+// In UTF-8 mode the case modes map whole characters with the C library's case mapping.
+TEST_F(ReplaceTest, Utf8CaseModesChangeWholeCharacters) {
+    opt_utf8 = 1;
+    build_char_classes("");
+    struct Case {
+        const char* line;
+        const char* replacement;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"\xc3\xa9t\xc3\xa9",   "\\U&",      "\xc3\x89T\xc3\x89"},  // été ÉTÉ
+        {"\xc3\xa9t\xc3\xa9",   "\\u&",      "\xc3\x89t\xc3\xa9"},
+        {"\xd0\x94\xd0\x90",    "\\L&",      "\xd0\xb4\xd0\xb0"},  // ДА да
+        {"e\xcc\x81x",          "\\u&",      "E\xcc\x81x"},          // the mark stays on its letter
+        {"\xea\xb0\x80" "a",    "\\U&",      "\xea\xb0\x80" "A"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(expand(".*", c.line, c.replacement), c.expected) << c.line;
+    }
+}
+
 TEST_F(ReplaceTest, TildeRepeatsThePreviousExpandedReplacement) {
     EXPECT_EQ(expand("b", "b", "x~"),
               "RE error: No prev text to substitute for ~ / untouched");
