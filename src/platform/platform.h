@@ -175,10 +175,34 @@ enum CharsetConversion {
 // no form in the other character set (or is cut short).
 int  convert_charset(CharsetConversion which, const char* in, int count, char* out, int room);
 
+// ---- Mouse reports ---------------------------------------------------------------------------
+// A terminal that reports the mouse sends "ESC [ < b ; x ; y M" (press, motion, wheel) or
+// "... m" (release), or the older "ESC [ M" and three bytes. The keyboard layer hands such a
+// report out as '#' and MOUSE_SCAN, a code no PC key has; the report itself is kept here.
+constexpr unsigned char MOUSE_SCAN = 0xFE;
+enum MouseAction : unsigned char {
+    MOUSE_NONE,        // a report the editor has no use for (other wheels, bare motion)
+    MOUSE_PRESS,       // a button went down
+    MOUSE_DRAG,        // the pointer moved with a button held
+    MOUSE_RELEASE,     // a button came up
+    MOUSE_WHEEL_UP,    // the wheel turned away from the user
+    MOUSE_WHEEL_DOWN,  // the wheel turned towards the user
+};
+struct MouseReport {
+    MouseAction action = MOUSE_NONE;
+    int button = 0;    // 0 left, 1 middle, 2 right; -1 not said (an old-form release)
+    int column = 0;    // screen column of the pointer, from 0
+    int row = 0;       // screen row of the pointer, from 0
+};
+// The report of the last '#', MOUSE_SCAN key that console_read_key handed out.
+const MouseReport& console_mouse_report();
+
 // ---- PC keyboard decoding (pure, so that it can be tested without a terminal) --------------
 // Decodes the key at the front of bytes[0..count): stores 1 or 2 bytes in out (a byte, or '#'
 // and a PC scan code), sets *produced and returns the number of input bytes used. Returns 0
 // when the bytes are the start of a longer sequence and more may come (never when final).
-int decode_key(const unsigned char* bytes, int count, bool final, char out[2], int* produced);
+// A mouse report becomes '#', MOUSE_SCAN, and its contents go to *mouse when it is given.
+int decode_key(const unsigned char* bytes, int count, bool final, char out[2], int* produced,
+               MouseReport* mouse = nullptr);
 
 }  // namespace morak

@@ -1,5 +1,6 @@
 // The console on standard input and output: raw keyboard mode, the window size, the time of
-// day and the key reader with its time-out and its queue of bytes not yet decoded.
+// day and the key reader with its time-out, its queue of bytes not yet decoded and the last
+// mouse report.
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -29,6 +30,8 @@ bool restore_registered = false;
 
 unsigned char pending[64];           // bytes read but not yet handed out as keys
 int pending_count = 0;
+
+MouseReport last_mouse;              // the report of the last mouse key handed out
 
 int erase_char = -1;                 // the terminal's erase character, read as BS; -1 none
 volatile sig_atomic_t size_changed = 0;   // SIGWINCH came since the last question
@@ -150,6 +153,8 @@ long console_write(const char* data, std::size_t count) {
 
 bool console_lost() { return output_lost; }
 
+const MouseReport& console_mouse_report() { return last_mouse; }
+
 long clock_hundredths() {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -173,23 +178,25 @@ int console_read_key(char* buffer, int room, int timeout_tenths) {
     char out[2];
     int produced = 0;
     int used;
+    MouseReport mouse;
     if (!terminal) {
         used = 1;
         out[0] = static_cast<char>(pending[0]);
         produced = 1;
     } else {
         for (;;) {
-            used = decode_key(pending, pending_count, false, out, &produced);
+            used = decode_key(pending, pending_count, false, out, &produced, &mouse);
             if (used > 0) break;
             bool more = wait_input(ESCAPE_WAIT_MS) == 1 && fill_pending(false) > 0;
             if (!more) {
-                used = decode_key(pending, pending_count, true, out, &produced);
+                used = decode_key(pending, pending_count, true, out, &produced, &mouse);
                 break;
             }
         }
         // The Backspace key of the terminal is the PC's Backspace.
         if (produced == 1 && static_cast<unsigned char>(out[0]) == erase_char) out[0] = 0x08;
     }
+    if (produced == 2 && static_cast<unsigned char>(out[1]) == MOUSE_SCAN) last_mouse = mouse;
     if (produced > room) produced = room;
     std::memcpy(buffer, out, static_cast<std::size_t>(produced));
     pending_count -= used;

@@ -1,6 +1,9 @@
 // The PC keyboard over a terminal: escape sequences of cursor, editing and function keys
-// (xterm, VT100/VT220, Linux console and rxvt forms) become "#" and the PC scan code.
+// (xterm, VT100/VT220, Linux console and rxvt forms) become "#" and the PC scan code, and
+// mouse reports become "#" and MOUSE_SCAN.
 #include "platform/platform.h"
+
+#include <algorithm>
 
 namespace morak {
 
@@ -8,6 +11,10 @@ namespace {
 
 constexpr unsigned char ESC = 0x1B;
 constexpr int MAX_SEQUENCE = 16;   // longer sequences are not keys
+constexpr int MAX_MOUSE_SEQUENCE = 32;   // "ESC [ <" and three numbers of up to 5 digits
+constexpr int MOUSE_NUMBER_LIMIT = 99999;
+// Bits of the button byte of a mouse report.
+constexpr int MOUSE_BUTTONS = 0x03, MOUSE_MOTION = 0x20, MOUSE_WHEEL = 0x40, MOUSE_EXTRA = 0x80;
 
 enum Key { K_NONE, K_UP, K_DOWN, K_LEFT, K_RIGHT, K_HOME, K_END, K_PGUP, K_PGDN, K_INS, K_DEL, K_F1 };
 // K_F1 + n stands for function key n + 1 (n = 0 ... 9).
@@ -123,9 +130,66 @@ int emit_scan(unsigned char scan, int consumed, char out[2], int* produced) {
     return consumed;
 }
 
+// What a report's button byte says, with release for the "m" form.
+MouseReport mouse_report(int buttons, int x, int y, bool release) {
+    MouseReport m;
+    m.column = x > 0 ? x - 1 : 0;
+    m.row = y > 0 ? y - 1 : 0;
+    m.button = buttons & MOUSE_BUTTONS;
+    if (buttons & MOUSE_EXTRA) {
+        m.action = MOUSE_NONE;
+    } else if (buttons & MOUSE_WHEEL) {
+        bool vertical = m.button < 2 && !release;
+        m.action = !vertical ? MOUSE_NONE : m.button == 0 ? MOUSE_WHEEL_UP : MOUSE_WHEEL_DOWN;
+    } else if (release) {
+        m.action = MOUSE_RELEASE;
+    } else if (m.button == 3 && (buttons & MOUSE_MOTION)) {
+        m.action = MOUSE_NONE;   // motion without a button
+    } else if (m.button == 3) {
+        m.action = MOUSE_RELEASE;   // the old form says only that some button came up
+        m.button = -1;
+    } else {
+        m.action = (buttons & MOUSE_MOTION) ? MOUSE_DRAG : MOUSE_PRESS;
+    }
+    return m;
+}
+
+int emit_mouse(const MouseReport& m, int consumed, char out[2], int* produced, MouseReport* mouse) {
+    if (mouse) *mouse = m;
+    return emit_scan(MOUSE_SCAN, consumed, out, produced);
+}
+
+// "ESC [ < b ; x ; y M" or "... m": exactly three numbers. 0 while it may still grow, -1 when
+// it is no report.
+int sgr_mouse_length(const unsigned char* bytes, int count, bool final, MouseReport* m) {
+    int value[3] = {0, 0, 0};
+    int numbers = 0;
+    bool digits = false;
+    for (int i = 3; i < count && i < MAX_MOUSE_SEQUENCE; ++i) {
+        unsigned char b = bytes[i];
+        if (b >= '0' && b <= '9') {
+            if (numbers >= 3) return -1;
+            value[numbers] = std::min(value[numbers] * 10 + (b - '0'), MOUSE_NUMBER_LIMIT);
+            digits = true;
+        } else if (b == ';' || b == 'M' || b == 'm') {
+            if (!digits) return -1;
+            ++numbers;
+            digits = false;
+            if (b == ';') continue;
+            if (numbers != 3) return -1;
+            *m = mouse_report(value[0], value[1], value[2], b == 'm');
+            return i + 1;
+        } else {
+            return -1;
+        }
+    }
+    return count >= MAX_MOUSE_SEQUENCE || final ? -1 : 0;
+}
+
 }  // namespace
 
-int decode_key(const unsigned char* bytes, int count, bool final, char out[2], int* produced) {
+int decode_key(const unsigned char* bytes, int count, bool final, char out[2], int* produced,
+               MouseReport* mouse) {
     *produced = 0;
     if (count <= 0) return 0;
     if (bytes[0] != ESC) return emit_byte(bytes[0], out, produced);
@@ -135,6 +199,19 @@ int decode_key(const unsigned char* bytes, int count, bool final, char out[2], i
     if (bytes[1] != '[' && !ss3) return emit_byte(ESC, out, produced);
 
     int i = 2;
+    if (!ss3 && count > 2 && bytes[2] == '<') {
+        MouseReport m;
+        int length = sgr_mouse_length(bytes, count, final, &m);
+        if (length == 0) return 0;
+        if (length < 0) return emit_byte(ESC, out, produced);
+        return emit_mouse(m, length, out, produced, mouse);
+    }
+    if (!ss3 && count > 2 && bytes[2] == 'M') {   // the old form: button, x and y, each + 32
+        if (count < 6) return need_more();
+        if (bytes[3] < 0x20 || bytes[4] < 0x20 || bytes[5] < 0x20) return emit_byte(ESC, out, produced);
+        return emit_mouse(mouse_report(bytes[3] - 0x20, bytes[4] - 0x20, bytes[5] - 0x20, false), 6,
+                          out, produced, mouse);
+    }
     if (!ss3 && count > 2 && bytes[2] == '[') {   // Linux console: ESC [ [ A ... E
         if (count < 4) return need_more();
         if (bytes[3] >= 'A' && bytes[3] <= 'E') return emit_scan(scan_code(K_F1 + (bytes[3] - 'A'), 0), 4, out, produced);

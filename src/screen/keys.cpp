@@ -35,6 +35,7 @@ std::vector<MapEntry> abbr_list;  // abbreviations, in order of creation
 const char* function_keys[FUNCTION_KEYS];  // filled by install_key_maps from the description
 
 KeySource key_source = con_read_key;  // console keys; tests put a scripted source here
+MouseReport mouse_event;              // the report of the last KEY_MOUSE
 
 namespace {
 
@@ -52,6 +53,10 @@ constexpr int MAX_EXPANSIONS = 100;
 
 // The map that count_map_matches found to match completely, longest first.
 const MapEntry* best_match;
+
+// A mouse report read and not yet handed out (in mouse_event). While one waits no more keys
+// are read: the keys before it are dealt with first, and it comes after them.
+bool mouse_waiting;
 
 // The command codes of the ex command table.
 constexpr int CODE_ABBREVIATE   = 1;
@@ -139,11 +144,18 @@ int read_keys(int context, int timeout_tenths) {
     show_status(context);
     if (!opt_pcbios) flush_output();
     int room = KEY_QUEUE_SIZE - fill_pos;
-    // A key may be two bytes; with less room the wait ends as a time-out would.
-    if (room < 2) return 0;
+    // A key may be two bytes; with less room the wait ends as a time-out would. So does a
+    // mouse report that waits, or that comes now.
+    if (room < 2 || mouse_waiting) return 0;
     int n = key_source(key_queue + fill_pos, room, timeout_tenths);
     take_window_size();   // a key typed after a resize acts on the new size
     if (n == CONSOLE_INTERRUPTED) return 0;
+    if (n == 2 && key_queue[fill_pos] == '#' &&
+        static_cast<unsigned char>(key_queue[fill_pos + 1]) == MOUSE_SCAN) {
+        mouse_event = console_mouse_report();
+        mouse_waiting = true;
+        return 0;
+    }
     if (n <= 0) {
         if (timeout_tenths == 0) console_gone();
         return 0;
@@ -235,7 +247,9 @@ void expand_abbreviation(const char* typed, int typed_length, int context) {
     }
 }
 
-int get_key(int context, const char* typed, int typed_length) {
+namespace {
+
+int next_key(int context, const char* typed, int typed_length, bool mouse) {
     if (!opt_optimize && (context & KEY_CTX_SHOWN))
         redraw(cursor, (context & KEY_CTX_NOT_TYPING) ? 0 : 1);
     if (show_pending_message() && context == KEY_CTX_MESSAGE) {
@@ -251,6 +265,11 @@ int get_key(int context, const char* typed, int typed_length) {
         if (read_pos >= fill_pos) {
             read_pos = expand_mark = fill_pos = expanded_end = 0;
             read_keys(context, 0);
+            if (mouse_waiting) {
+                mouse_waiting = false;
+                if (mouse && opt_mouse) return KEY_MOUSE;
+                continue;
+            }
             fresh_keys = 1;
             // An interrupt ended the wait: ESC to a caller that does not look at it.
             if (fill_pos == 0) return ESC;
@@ -292,6 +311,18 @@ int get_key(int context, const char* typed, int typed_length) {
     if (starts_input) return 'i';
     return static_cast<signed char>(key_queue[read_pos++]);
 }
+
+}  // namespace
+
+int get_key(int context, const char* typed, int typed_length) {
+    return next_key(context, typed, typed_length, false);
+}
+
+int get_key_or_mouse(int context, const char* typed, int typed_length) {
+    return next_key(context, typed, typed_length, true);
+}
+
+void hold_mouse_event() { mouse_waiting = true; }
 
 void set_map(const char* left, const char* right, int contexts, const char* label) {
     bool abbreviations = label && std::strcmp(label, "abbr") == 0;

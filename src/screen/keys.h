@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "store/lines.h"
 
 namespace morak {
@@ -69,8 +70,16 @@ extern KeySource key_source;
 
 // The next key byte, sign-extended; context 0 reads a raw key (no maps, no status). typed
 // is the text typed so far on the input line, for abbreviations. When an interrupt ends the
-// wait, ESC (the caller sees the interrupt pending).
+// wait, ESC (the caller sees the interrupt pending). Mouse reports are passed over.
 int  get_key(int context, const char* typed = nullptr, int typed_length = 0);
+// The same, but with the mouse option on a mouse report that comes when no keys are waiting
+// is answered with KEY_MOUSE and its contents put in mouse_event. A report never goes
+// through the queue: maps, abbreviations and the key recorder do not see it.
+constexpr int KEY_MOUSE = 0x100;
+extern MouseReport mouse_event;   // the report of the last KEY_MOUSE
+int  get_key_or_mouse(int context, const char* typed = nullptr, int typed_length = 0);
+// Hands mouse_event out again at the next get_key_or_mouse, after the keys now waiting.
+void hold_mouse_event();
 // Show the status and read console keys into the queue (time-out in tenths, 0 = none);
 // returns the number of bytes read (0 also when an interrupt ended the wait). End of input
 // with no time-out, or output that can no longer be written, ends the program: console_gone.

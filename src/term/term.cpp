@@ -259,11 +259,29 @@ void write_direct(const char* text) {
     if (text[0]) console_write(text, std::strlen(text));
 }
 
-// Screen mode on the terminal: ti written at once, then keypad transmit.
+// xterm's reports of button presses, releases and motion with a button held, in the form
+// with decimal numbers; the console driver's terminal understands them too.
+constexpr char MOUSE_REPORTS_ON[]  = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char MOUSE_REPORTS_OFF[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+bool mouse_wanted = false;          // visual mode runs and reads the mouse
+bool mouse_reporting = false;       // the terminal has been asked to report the mouse
+
+// Asks the terminal to report the mouse or to stop, when that changes; written at once, as
+// ti and te are.
+void set_mouse_reporting(bool on) {
+    if (batch_mode || on == mouse_reporting) return;
+    mouse_reporting = on;
+    console_write(on ? MOUSE_REPORTS_ON : MOUSE_REPORTS_OFF,
+                  (on ? sizeof MOUSE_REPORTS_ON : sizeof MOUSE_REPORTS_OFF) - 1);
+}
+
+// Screen mode on the terminal: ti written at once, then keypad transmit and the mouse.
 void enter_terminal_mode() {
-    if (opt_pcbios) return;
-    write_direct(cap_ti);
-    if (cap_ks[0]) send_cap(cap_ks);
+    if (!opt_pcbios) {
+        write_direct(cap_ti);
+        if (cap_ks[0]) send_cap(cap_ks);
+    }
+    set_mouse_reporting(mouse_wanted && opt_mouse);
 }
 
 // count characters in insert mode, one ic before them each.
@@ -423,6 +441,7 @@ bool usable_console_size(int* rows, int* columns) {
 
 void end_screen_mode() {
     forget_everything();
+    set_mouse_reporting(false);
     if (opt_pcbios) {
         con_normal_cursor();
         cursor_shape = 0;
@@ -486,6 +505,11 @@ void begin_screen_mode(int quietly) {
     }
     ex_output_started = 0;
     interrupt_catch(catching);
+}
+
+void want_mouse_reports(bool on) {
+    mouse_wanted = on;
+    if (console_is_raw) set_mouse_reporting(on && opt_mouse);
 }
 
 // ---- Output primitives -----------------------------------------------------------------------
@@ -734,6 +758,16 @@ void clear_screen() {
 
 bool row_is_blank(int row) {
     return tracking() && shown.rows_known && row >= 0 && row < screen_rows && shown.blank_from[row] == 0;
+}
+
+void popup_on() {
+    if (opt_pcbios) current_role = ROLE_POPUP;
+    else send_buffer(ATTR_POPUP);
+}
+
+void popup_off() {
+    if (opt_pcbios) current_role = ROLE_NORMAL;
+    else send_buffer(ATTR_NORMAL);
 }
 
 int restore_quit_color() {

@@ -94,6 +94,10 @@ void get_screen_size();
 bool usable_console_size(int* rows, int* columns);
 void begin_screen_mode(int quietly);
 void end_screen_mode();
+// Visual mode reads the mouse (on) or no longer does. While it does, with the mouse option on,
+// the terminal is asked to report the mouse whenever it is in screen mode: end_screen_mode
+// stops the reports and begin_screen_mode asks for them again.
+void want_mouse_reports(bool on);
 
 // ---- Output primitives ----------------------------------------------------------------------
 void out_char(int c);                  // LF is followed by CR
@@ -127,6 +131,8 @@ void scroll_back();                    // at row 0: the whole screen moves one r
 void cursor_up();                      // one row up, same column
 void delete_char();                    // the characters right of the cursor move left one
 void visible_on();                     // the marked region's attribute (standout_off ends it)
+void popup_on();                       // the pop-up menu's attribute (popup_off ends it)
+void popup_off();                      // back to the normal attribute after popup_on
 void normal_attribute();               // the normal colour (the console needs none)
 // The terminal may show anything and have its cursor anywhere: after a new window size,
 // or when something other than these primitives has written to it.

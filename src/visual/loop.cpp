@@ -17,6 +17,7 @@
 #include "store/chars.h"
 #include "store/modify.h"
 #include "term/term.h"
+#include "visual/mouse.h"
 #include "visual/moves.h"
 
 namespace morak {
@@ -185,6 +186,11 @@ Mark adjust_move(Mark old_mark, Mark new_mark, std::uint16_t flags) {
 }
 
 void visual_loop() {
+    // The terminal reports the mouse while visual mode runs.
+    struct MouseReports {
+        MouseReports() { want_mouse_reports(true); }
+        ~MouseReports() { want_mouse_reports(false); }
+    } mouse_reports;
     redraw(0, 0);
     dot_record = {};  // "." and the bottom-row line repeat only within one visual session
     text_arg[0] = '\0';
@@ -211,10 +217,20 @@ void visual_loop() {
             key = preset;
             preset = 0;
         } else {
-            do key = get_key(KEY_CTX_VISUAL);
-            while ((key < 0 || key > 127) && !stop_requested());  // a byte above 127 is no command
+            // A byte above 127 is no command.
+            do key = get_key_or_mouse(KEY_CTX_VISUAL);
+            while ((key < 0 || key > 127) && key != KEY_MOUSE && !stop_requested());
             if (stop_requested()) return;
         }
+        if (key == KEY_MOUSE) {
+            // The mouse drops a command half typed and acts on its own.
+            op = 0;
+            count = 0;
+            dot_repeat = 0;
+            mouse_command();
+            continue;
+        }
+        end_mouse_drag();
         if (op && key == op) key = '_';
         if (!count && !op && visible_mark && key == ESC) key = 'v';
 

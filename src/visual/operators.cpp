@@ -8,25 +8,79 @@
 #include "cut/cut.h"
 #include "ex/errlist.h"
 #include "ex/file_cmds.h"
+#include "ex/line_cmds.h"
 #include "ex/parser.h"
+#include "ex/subst.h"
 #include "ex/tags.h"
 #include "extern/extern.h"
 #include "main/entry.h"
 #include "options/options.h"
+#include "platform/platform.h"
 #include "screen/keys.h"
 #include "screen/message.h"
 #include "screen/redraw.h"
+#include "screen/row.h"
 #include "store/files.h"
 #include "store/modify.h"
 #include "store/undo.h"
 #include "term/term.h"
+#include "visual/input.h"
 #include "visual/loop.h"
+#include "visual/moves.h"
 
 namespace morak {
+
+char          filter_command[150];   // the command last typed after "!", for "."
+unsigned char replace_second_byte;   // second byte of the two-byte character last given to r
+std::int32_t  overtype_length;       // what the last R typed over, for "."
+int           number_op_key;         // the key given to the last "#", for "."
+int           menu_item;             // the pop-up item highlighted first next time
 
 namespace {
 
 constexpr int KEYWORD_SIZE = 132;  // the keyword command's word: 131 characters and the NUL
+constexpr int ESC = 0x1B;
+constexpr int CODE_JOIN = 24;      // the code the join handler is given from visual mode
+constexpr int REPLACE_LIMIT = 2046;  // r writes no more than this, less the cursor's offset
+
+// The pop-up menu: each item is 20 columns, its second character the key that chooses it.
+constexpr int MENU_ITEMS = 11;
+constexpr int MENU_WIDTH = 23;      // the arrow column and an item
+constexpr const char* MENU_TEXT[MENU_ITEMS] = {
+    "ESC cancel!         ",
+    " d  delete (cut)    ",
+    " y  yank (copy)     ",
+    " p  paste after     ",
+    " P  paste before    ",
+    " >  more indented   ",
+    " <  less indented   ",
+    " =  reformat        ",
+    " !  external filter ",
+    " ZZ save & exit     ",
+    " u  undo previous   ",
+};
+enum MenuItem {
+    MENU_CANCEL, MENU_DELETE, MENU_YANK, MENU_PASTE_AFTER, MENU_PASTE_BEFORE, MENU_MORE_INDENT,
+    MENU_LESS_INDENT, MENU_REFORMAT, MENU_FILTER, MENU_SAVE_EXIT, MENU_UNDO,
+};
+
+int at_least_one(std::int32_t count) { return count > 0 ? count : 1; }
+
+// The bytes of count characters from m, no further than the end of its line.
+int bytes_on_line(Mark m, int count) {
+    int bytes = char_bytes(m, count);
+    int left = current_length - mark_offset(m);
+    return bytes < left ? bytes : (left > 0 ? left : 0);
+}
+
+// The last line of a line-wise operator's region, as a Mark at its column 0.
+Mark last_line_of(Mark start, Mark end) {
+    std::int32_t last = mark_line(end);
+    if (mark_offset(end) == 0 && end > start) last--;
+    if (last < mark_line(start)) last = mark_line(start);
+    if (last > line_count) last = line_count;
+    return make_mark(last, 0);
+}
 
 // Runs an ex command handler on the cursor's line with an argument copied into a buffer the
 // handler may change.
@@ -50,6 +104,368 @@ Mark op_delete(Mark start, Mark end) {
 Mark op_yank(Mark start, Mark end) {
     cut_text(start, end);
     return start;
+}
+
+Mark op_change(Mark start, Mark end) {
+    // Whole lines leave one line to type into.
+    if (mark_offset(start) == 0 && mark_offset(end) == 0 && start != end) {
+        std::int32_t last = mark_line(end) - 1;
+        if (last > line_count) last = line_count;
+        fetch_current(last);
+        end = make_mark(last, current_length);
+    }
+    begin_change(0);
+    Mark result = input_mode(start, end, INPUT_INSERT, 0);
+    end_change();
+    return result;
+}
+
+namespace {
+
+Mark shift_lines(Mark start, Mark end, int code) {
+    char argument[1] = "";
+    cmd_shift(start, last_line_of(start, end), code, 0, argument);
+    return start;
+}
+
+}  // namespace
+
+Mark op_shift_left(Mark start, Mark end) { return shift_lines(start, end, CODE_SHIFT_LEFT); }
+Mark op_shift_right(Mark start, Mark end) { return shift_lines(start, end, CODE_SHIFT_RIGHT); }
+
+Mark op_reformat(Mark start, Mark end) {
+    if (opt_safer) {
+        show_message("visual = command is unsafe");
+        return 0;
+    }
+    filter_text(start, last_line_of(start, end), opt_equalprg, 1);
+    redraw(0, 0);
+    return start;
+}
+
+Mark op_filter(Mark start, Mark end) {
+    if (opt_safer) {
+        show_message("visual ! command is unsafe");
+        return 0;
+    }
+    if (!dot_repeat && read_ex_line('!', filter_command, sizeof filter_command) < 1) filter_command[0] = '\0';
+    // Without a command (the line was cancelled) nothing is filtered: an empty command's
+    // output would take the place of the lines.
+    if (filter_command[0] != '\0' && !ex_line_overflow)
+        filter_text(start, last_line_of(start, end), filter_command, 1);
+    redraw(0, 0);
+    return start;
+}
+
+Mark op_substitute(Mark start, Mark end) {
+    char argument[1] = "";
+    cmd_substitute(start, last_line_of(start, end), CODE_SUBST_REPEAT, 1, argument);
+    return cursor;
+}
+
+namespace {
+
+// Draws item i of the menu at its row, with the arrow when it is the highlighted one.
+void draw_menu_item(int left, int top, int i, bool highlighted) {
+    move_to(left, top + i);
+    popup_on();
+    out_text(highlighted ? "-->" : "   ");
+    out_text(MENU_TEXT[i]);
+    popup_off();
+}
+
+void draw_menu_arrow(int left, int top, int i, bool shown) {
+    move_to(left, top + i);
+    popup_on();
+    out_text(shown ? "-->" : "   ");
+    popup_off();
+}
+
+// Shows the menu next to the cursor and reads keys until an item is chosen.
+int choose_menu_item() {
+    redraw(cursor, 0);
+    int left = cursor_col - 11;
+    if (left > screen_cols - 25) left = screen_cols - 25;
+    if (left < 0) left = 0;
+    int last_text_row = screen_rows - 2;
+    int top = 0;
+    std::int32_t line = mark_line(cursor);
+    if (line >= top_line && line <= top_line + last_text_row) {
+        top = last_text_row - cursor_row < 12 ? cursor_row - 11 : cursor_row + 1;
+        if (top < 0) top = 0;
+    }
+    int item = menu_item;
+    for (int i = 0; i < MENU_ITEMS; i++) draw_menu_item(left, top, i, i == item);
+    move_to(left + 4, top + item);
+    for (;;) {
+        int key = get_key(KEY_CTX_POPUP);
+        draw_menu_arrow(left, top, item, false);
+        if (key == '\\' || key == '\r') return item;
+        if (key == ESC) return MENU_CANCEL;
+        if (key == 'j' && item < MENU_ITEMS - 1) item++;
+        else if (key == 'k' && item > 0) item--;
+        for (int i = MENU_DELETE; i < MENU_ITEMS; i++)
+            if (key == MENU_TEXT[i][1]) return i;
+        draw_menu_arrow(left, top, item, true);
+        move_to(left + 4, top + item);
+    }
+}
+
+}  // namespace
+
+Mark popup_menu(Mark start, Mark end) {
+    int chosen = choose_menu_item();
+    Mark result = cursor;
+    switch (chosen) {
+    case MENU_CANCEL:
+        menu_item = MENU_CANCEL;
+        break;
+    case MENU_DELETE:
+        result = op_delete(start, end);
+        menu_item = MENU_PASTE_AFTER;
+        break;
+    case MENU_YANK:
+        result = op_yank(start, end);
+        menu_item = MENU_PASTE_AFTER;
+        break;
+    case MENU_PASTE_AFTER:
+        result = paste_text(end, 0, 1);
+        menu_item = MENU_PASTE_AFTER;
+        break;
+    case MENU_PASTE_BEFORE:
+        result = paste_text(start, 0, 1);
+        menu_item = MENU_PASTE_BEFORE;
+        break;
+    case MENU_MORE_INDENT:
+        result = op_shift_right(start, end);
+        menu_item = MENU_MORE_INDENT;
+        break;
+    case MENU_LESS_INDENT:
+        result = op_shift_left(start, end);
+        menu_item = MENU_LESS_INDENT;
+        break;
+    case MENU_REFORMAT:
+        result = op_reformat(start, end);
+        menu_item = MENU_REFORMAT;
+        break;
+    case MENU_FILTER:
+        result = op_filter(start, end);
+        menu_item = MENU_CANCEL;
+        break;
+    case MENU_SAVE_EXIT:
+        menu_item = MENU_PASTE_AFTER;
+        for (;;) {
+            int key = get_key(0);
+            if (key == ESC) break;
+            if (key == '\r' || key == 'Z' || key == '\\') {
+                result = write_and_quit(cursor, 1, 'Z');
+                break;
+            }
+        }
+        break;
+    case MENU_UNDO:
+        result = undo_change(cursor, 1, 'u', 0);
+        menu_item = MENU_SAVE_EXIT;
+        break;
+    }
+    if (edit_mode == VISUAL_MODE) redraw(0, 0);
+    return result;
+}
+
+Mark delete_chars(Mark from, std::int32_t count, int key, int) {
+    int n = at_least_one(count);
+    Mark start = from;
+    if (key == 'X') start -= back_bytes(from, n);
+    fetch_current(mark_line(start));
+    int bytes = key == 'X' ? from - start : bytes_on_line(start, n);
+    if (bytes <= 0) return 0;
+    begin_change(0);
+    cut_text(start, start + bytes);
+    delete_text(start, start + bytes);
+    end_change();
+    return start;
+}
+
+Mark substitute_chars(Mark from, std::int32_t count, int, int) {
+    fetch_current(mark_line(from));
+    int bytes = bytes_on_line(from, at_least_one(count));
+    begin_change(0);
+    Mark result = input_mode(from, from + bytes, INPUT_INSERT, 0);
+    end_change();
+    return result;
+}
+
+Mark overtype(Mark from, std::int32_t, int, int) {
+    if (!dot_repeat) {
+        begin_change(0);
+        Mark result = input_mode(from, from, INPUT_OVERTYPE, 0);
+        end_change();
+        bool one_line = mark_line(input_typed_end) == mark_line(from) && input_typed_end >= from;
+        overtype_length = one_line ? input_typed_end - from : -1;
+        return result;
+    }
+    if (overtype_length < 0) {
+        show_message("Can't repeat a multi-line overtype command");
+        return 0;
+    }
+    if (overtype_length == 0) return from;
+    fetch_current(mark_line(from));
+    int offset = mark_offset(from);
+    int bytes = overtype_length;
+    while (offset + bytes < current_length && byte_kind(current_text, offset + bytes) == 2) bytes++;
+    if (bytes > current_length - offset) bytes = current_length - offset;
+    begin_change(0);
+    Mark result = input_mode(from, from + (bytes > 0 ? bytes : 0), INPUT_INSERT, 0);
+    end_change();
+    return result;
+}
+
+Mark replace_chars(Mark from, std::int32_t count, int c) {
+    int n = at_least_one(count);
+    std::int32_t line = mark_line(from);
+    fetch_current(line);
+    int offset = mark_offset(from);
+    int bytes = bytes_on_line(from, n);
+    char character[CHAR_KEYS_SIZE];
+    int width;
+    if (c == '\r') {
+        width = 1;
+        character[0] = '\n';
+    } else if (dot_repeat) {
+        character[0] = static_cast<char>(c);
+        width = typed_char_bytes(c);
+        if (width == 2) character[1] = static_cast<char>(replace_second_byte);
+    } else {
+        width = read_char_keys(c, 0, character);
+        if (width == 2) replace_second_byte = static_cast<unsigned char>(character[1]);
+    }
+    int copies = c == '\r' ? 1 : n;
+    int room = REPLACE_LIMIT - offset;
+    if (copies * width > room) copies = room / width;
+    if (copies <= 0) return 0;
+    char replacement[SCRATCH_SIZE];
+    for (int k = 0; k < copies; k++) std::memcpy(replacement + k * width, character, width);
+    replacement[copies * width] = '\0';
+    change_text(from, from + bytes, replacement);
+    if (c == '\r') return make_mark(line + 1, 0);
+    return from + (copies - 1) * width;
+}
+
+Mark toggle_case(Mark from, std::int32_t count, int, int) {
+    int n = at_least_one(count);
+    std::int32_t line = mark_line(from);
+    fetch_current(line);
+    char text[SCRATCH_SIZE];
+    std::memcpy(text, current_text, current_length + 1);
+    int length = current_length;
+    int start = mark_offset(from), pos = start;
+    char flipped[SCRATCH_SIZE];
+    bool differs = false;
+    // One character at a time: a letter of one byte changes case, a wider one stays.
+    for (int k = 0; k < n && pos < length; k++) {
+        int bytes = bytes_on_line(make_mark(line, pos), 1);
+        for (int b = 0; b < bytes; b++) flipped[pos - start + b] = text[pos + b];
+        if (bytes == 1) {
+            unsigned char c = static_cast<unsigned char>(text[pos]);
+            unsigned char to = is_upper(c) ? to_lower[c] : to_upper[c];
+            flipped[pos - start] = static_cast<char>(to);
+            differs = differs || to != c;
+        }
+        pos += bytes;
+    }
+    flipped[pos - start] = '\0';
+    if (differs) change_text(from, make_mark(line, pos), flipped);
+    return make_mark(line, pos);
+}
+
+Mark join_lines(Mark from, std::int32_t count, int, int) {
+    std::int32_t line = mark_line(from);
+    std::int32_t last = line + (count > 2 ? count : 2) - 1;
+    if (last > line_count) last = line_count;
+    fetch_current(line);
+    int join_point = current_length;
+    std::int32_t lines_before = line_count;
+    char argument[1] = "";
+    cmd_join(make_mark(line, 0), make_mark(last, 0), CODE_JOIN, 0, argument);
+    if (line_count == lines_before) return 0;
+    return make_mark(line, join_point);
+}
+
+Mark put_text(Mark from, std::int32_t count, int key, int) {
+    int n = at_least_one(count);
+    int name = cut_name;
+    begin_change(0);
+    Mark result = paste_text(from, key == 'p', 1);
+    // The further copies come from the same buffer: a "." repeat walks the numbered
+    // buffers once for the whole command, not once per copy.
+    int used = name == 0 && dot_repeat ? last_cut_name : name;
+    for (int k = 1; k < n && result && !stop_requested(); k++) {
+        select_cut_buffer(used);
+        result = paste_text(result, 1, 1);
+    }
+    end_change();
+    // A put that ends with a newline returns the end of its last line: its text lies on
+    // the lines from the insertion point on, as a put across lines does.
+    if (result && mark_line(result + 1) != mark_line(from)) {
+        extra_move_flags |= KF_FIRST_NONBLANK;
+        return key == 'p' ? line_start(from) + MARK_LINE : line_start(from);
+    }
+    return result;
+}
+
+Mark undo_change(Mark, std::int32_t, int, int) {
+    if (undo()) redraw(0, 0);
+    return cursor;
+}
+
+Mark restore_line(Mark from, std::int32_t, int, int) {
+    std::int32_t line = mark_line(from);
+    if (line != u_line_number) return 0;
+    char text[sizeof u_line_text + 1];
+    std::snprintf(text, sizeof text, "%s\n", u_line_text);
+    begin_change(0);
+    change_text(make_mark(line, 0), make_mark(line + 1, 0), text);
+    end_change();
+    u_line_number = -1;
+    return make_mark(line, 0);
+}
+
+Mark start_input(Mark from, std::int32_t count, int key, int) {
+    std::int32_t line = mark_line(from);
+    fetch_current(line);
+    Mark point = from;
+    int indent_from = 0;
+    begin_change(0);
+    switch (key) {
+    case 'a': point = from + bytes_on_line(from, 1); break;
+    case 'I': point = make_mark(line, first_nonblank(line)); break;
+    case 'A': point = make_mark(line, current_length); break;
+    case 'O':
+        point = make_mark(line, 0);
+        add_text(point, "\n");
+        indent_from = 1;
+        break;
+    case 'o':
+        point = make_mark(line + 1, 0);
+        add_text(point, "\n");
+        indent_from = -1;
+        break;
+    default:
+        break;
+    }
+    Mark result = input_mode(point, point, INPUT_INSERT, indent_from);
+    // Each further copy puts the same text again just after the one before.
+    int kept = dot_repeat;
+    for (int k = 1; k < count && edit_mode == VISUAL_MODE && !stop_requested(); k++) {
+        Mark next = input_typed_end;
+        dot_repeat = 1;
+        result = input_mode(next, next, INPUT_INSERT, 0);
+    }
+    dot_repeat = kept;
+    end_change();
+    if (key == 'i' && opt_inputmode && edit_mode == VISUAL_MODE)
+        show_message("Now in command mode!  To return to input mode, hit <i>");
+    return result;
 }
 
 void redraw_screen() { redraw(0, 0); }
@@ -86,6 +502,10 @@ Mark run_ex_line(Mark, char* text) {
 }
 
 Mark pop_tag(Mark, std::int32_t count, int, int) {
+    if (opt_safer) {
+        show_message("visual ^T command is unsafe");
+        return 0;
+    }
     char number[16];
     std::snprintf(number, sizeof number, "%ld", static_cast<long>(count > 0 ? count : 1));
     run_ex_handler(cmd_pop, CODE_POP, number);
@@ -148,11 +568,44 @@ Mark write_and_quit(Mark from, std::int32_t, int c) {
 }
 
 Mark tag_lookup(const char* word, Mark, std::int32_t) {
+    if (opt_safer) {
+        show_message("visual ^] command is unsafe");
+        return 0;
+    }
     run_ex_handler(cmd_tag, CODE_TAG, word);
     return cursor;
 }
 
+Mark change_number(const char* word, Mark from, std::int32_t count) {
+    int key = number_op_key;
+    if (!dot_repeat) key = number_op_key = get_key(0);
+    // 32-bit arithmetic that wraps, as the number is kept.
+    std::uint32_t number = 0;
+    for (const char* p = word; *p >= '0' && *p <= '9'; p++) number = number * 10 + static_cast<std::uint32_t>(*p - '0');
+    std::uint32_t n = static_cast<std::uint32_t>(at_least_one(count));
+    std::uint32_t value;
+    switch (key) {
+    case '#':
+    case '+': value = number + n; break;
+    case '-': value = number - n; break;
+    case '=': value = n; break;
+    default:  return 0;
+    }
+    std::int32_t line = mark_line(from);
+    fetch_current(line);
+    int start = mark_offset(from);
+    while (start > 0 && is_word(current_text[start - 1])) start--;
+    char text[16];
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(static_cast<std::int32_t>(value)));
+    change_text(make_mark(line, start), make_mark(line, start + static_cast<int>(std::strlen(word))), text);
+    return from;
+}
+
 Mark keyword_lookup(const char* word, Mark from, std::int32_t) {
+    if (opt_safer) {
+        show_message("visual K command is unsafe");
+        return 0;
+    }
     move_to_bottom();
     for (int i = 0; i < 57; i++) out_char('-');
     out_char('\n');

@@ -26,8 +26,10 @@ namespace {
 struct Step {
     std::string keys;
     bool pause = false;
+    bool mouse = false;   // a mouse report, as the console hands it out
 };
 const Step PAUSE{"", true};
+const Step MOUSE{"", false, true};
 
 std::vector<Step> script;
 std::size_t step_index, key_index;
@@ -43,6 +45,12 @@ int scripted_keys(char* buffer, int room, int timeout_tenths) {
             step_index++;
             if (timeout_tenths > 0) return 0;
             continue;
+        }
+        if (s.mouse) {
+            step_index++;
+            buffer[0] = '#';
+            buffer[1] = static_cast<char>(MOUSE_SCAN);
+            return 2;
         }
         if (key_index < s.keys.size()) {
             buffer[0] = s.keys[key_index++];
@@ -153,6 +161,36 @@ TEST_F(KeysTest, HangulInsertEntersInputModeBeforeTheCharacter) {
     EXPECT_EQ(get_key(KEY_CTX_INPUT), static_cast<signed char>(0xA1));
     // Recorded once, so that replaying the recording in command mode types it once.
     EXPECT_EQ(std::string(learn_keys, learn_length), "\xb0\xa1");
+}
+
+// A mouse report goes beside the queue: only get_key_or_mouse with the mouse option on
+// answers it, after the keys typed before it (it ends a map's wait as the time-out would),
+// and no map or recording sees its bytes.
+TEST_F(KeysTest, MouseReportsPassBesideTheQueue) {
+    set_map("#", "x", KEY_CTX_VISUAL, nullptr);
+    set_map("ab", "z", KEY_CTX_VISUAL, nullptr);
+    learn_name = 'a';
+    opt_mouse = 1;
+    auto read = [](bool mouse) {
+        std::string out;
+        for (int i = 0; i < 3; i++) {
+            int key = mouse ? get_key_or_mouse(KEY_CTX_VISUAL) : get_key(KEY_CTX_VISUAL);
+            out += key == KEY_MOUSE ? std::string("<mouse>") : std::string(1, char(key));
+        }
+        return out;
+    };
+    auto again = [&](std::vector<Step> steps) {
+        feed(std::move(steps));
+        step_index = key_index = 0;
+    };
+    again({{"a"}, MOUSE, {"b"}});
+    EXPECT_EQ(read(true), "a<mouse>b");
+    EXPECT_EQ(std::string(learn_keys, learn_length), "ab");
+    again({{"a"}, MOUSE, {"bc"}});
+    EXPECT_EQ(read(false), "abc") << "get_key passes reports over";
+    opt_mouse = 0;
+    again({{"a"}, MOUSE, {"bc"}});
+    EXPECT_EQ(read(true), "abc") << "with mouse off reports change nothing";
 }
 
 // In UTF-8 mode the first byte of a character of several bytes starts input mode; a byte

@@ -98,8 +98,63 @@ TEST(DecodeKey, SequencesBecomeScanCodes) {
     for (const Case& c : cases) EXPECT_EQ(decode_all(c.input), c.expected) << c.what;
 }
 
+// Mouse reports become one key, '#' and MOUSE_SCAN, with what they say kept beside it;
+// anything that is not a whole report is passed on byte by byte.
+TEST(DecodeKey, MouseReports) {
+    struct Case {
+        const char* what;
+        std::string input;
+        MouseAction action;
+        int button, column, row;
+    };
+    const Case reports[] = {
+        {"left press",           "\x1b[<0;10;3M",        MOUSE_PRESS,      0,  9,  2},
+        {"right press",          "\x1b[<2;1;1M",         MOUSE_PRESS,      2,  0,  0},
+        {"left release",         "\x1b[<0;12;3m",        MOUSE_RELEASE,    0, 11,  2},
+        {"drag with left",       "\x1b[<32;11;4M",       MOUSE_DRAG,       0, 10,  3},
+        {"ctrl press",           "\x1b[<16;5;6M",        MOUSE_PRESS,      0,  4,  5},
+        {"wheel up",             "\x1b[<64;10;5M",       MOUSE_WHEEL_UP,   0,  9,  4},
+        {"wheel down",           "\x1b[<65;10;5M",       MOUSE_WHEEL_DOWN, 1,  9,  4},
+        {"wheel sideways",       "\x1b[<66;10;5M",       MOUSE_NONE,       2,  9,  4},
+        {"motion, no button",    "\x1b[<35;10;5M",       MOUSE_NONE,       3,  9,  4},
+        {"extra button",         "\x1b[<128;10;5M",      MOUSE_NONE,       0,  9,  4},
+        {"wide screen",          "\x1b[<0;1000;200M",    MOUSE_PRESS,      0, 999, 199},
+        {"old form press",       "\x1b[M *#",            MOUSE_PRESS,      0,  9,  2},
+        {"old form release",     "\x1b[M#*#",            MOUSE_RELEASE,   -1,  9,  2},
+        {"old form wheel down",  "\x1b[Ma*#",            MOUSE_WHEEL_DOWN, 1,  9,  2},
+    };
+    for (const Case& c : reports) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.input.data());
+        char key[2];
+        int produced = 0;
+        MouseReport m;
+        EXPECT_EQ(decode_key(bytes, static_cast<int>(c.input.size()), false, key, &produced, &m),
+                  static_cast<int>(c.input.size())) << c.what;
+        EXPECT_EQ(std::string(key, static_cast<std::size_t>(produced)), scan(MOUSE_SCAN)) << c.what;
+        EXPECT_EQ(m.action, c.action) << c.what;
+        EXPECT_EQ(m.button, c.button) << c.what;
+        EXPECT_EQ(m.column, c.column) << c.what;
+        EXPECT_EQ(m.row, c.row) << c.what;
+    }
+    EXPECT_EQ(decode_all("a\x1b[<0;1;1M\x1b[<0;1;1mb"), "a" + scan(MOUSE_SCAN) + scan(MOUSE_SCAN) + "b");
+
+    for (std::string malformed : {
+             "\x1b[<0;10M",             // two numbers
+             "\x1b[<0;10;3;4M",         // four
+             "\x1b[<;10;3M",            // an empty one
+             "\x1b[<0;10;3X",           // another final byte
+             "\x1b[<0;1a;3M",           // a letter among the digits
+             "\x1b[<0;10;3",            // cut short
+             "\x1b[<0;1111111111111111111111111;3M",   // too long
+             "\x1b[M\x01!!",            // a control byte in the old form
+             "\x1b[M !",                // the old form cut short
+         })
+        EXPECT_EQ(decode_all(malformed), malformed) << malformed.substr(1);
+}
+
 TEST(DecodeKey, PrefixWaitsForMoreUnlessFinal) {
-    for (std::string prefix : {"\x1b", "\x1b[", "\x1bO", "\x1b[1", "\x1b[1;5", "\x1b[["}) {
+    for (std::string prefix : {"\x1b", "\x1b[", "\x1bO", "\x1b[1", "\x1b[1;5", "\x1b[[", "\x1b[<",
+                               "\x1b[<0;10;3", "\x1b[M", "\x1b[M !"}) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(prefix.data());
         char key[2];
         int produced = -1;
