@@ -300,6 +300,7 @@ void redraw(Mark mark, int inputting) {
             change_old_end = change_new_end = INFINITE;
             smart_line = 0;
         };
+        bool rows_moved = false;  // the terminal moved the rows of the lines after the change
         // Rows moved by the terminal would keep their "@" or text while the band, which
         // counts lines, stays: with a narrower band the rows are drawn again instead.
         if (change_old_end < change_new_end && change_old_end <= end) {
@@ -311,6 +312,7 @@ void redraw(Mark mark, int inputting) {
             } else {
                 move_to(0, from - top_line);
                 for (std::int32_t k = 0; k < count; k++) insert_line();
+                rows_moved = true;
                 clear_message_row();  // the inserted rows pushed a text row into it
             }
         } else if (change_old_end > change_new_end && change_new_end <= end) {
@@ -322,6 +324,7 @@ void redraw(Mark mark, int inputting) {
                 clear_message_row();
                 move_to(0, change_new_end - top_line);
                 for (std::int32_t l = change_new_end; l < change_old_end; l++) delete_line();
+                rows_moved = true;
                 int row = screen_rows - 1 + (change_new_end - change_old_end);
                 move_to(0, row);
                 bool filled = false;  // the row above was filled: the cursor is placed again
@@ -360,8 +363,9 @@ void redraw(Mark mark, int inputting) {
             status_row_cleared();
             smart_line = 0;
         } else {
+            // A line whose row the terminal moved (or the deletion drew) shows it already.
             fetch_current(line);
-            update_line(current_text, line, 1);
+            update_line(current_text, line, rows_moved && line >= change_new_end ? 0 : 1);
         }
 
         std::int32_t f = std::max(change_from, top_line);
