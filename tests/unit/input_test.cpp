@@ -185,6 +185,27 @@ TEST_F(InputTest, DigraphsByTypingOver) {
     EXPECT_EQ(text(), "'\n");
 }
 
+// showmatch waits (for a key, at most a second) only when the partner is on the screen.
+TEST_F(InputTest, ShowmatchPausesForAPartnerOnTheScreen) {
+    opt_showmatch = 1;
+    static int pauses;
+    key_source = [](char* buffer, int room, int timeout_tenths) {
+        if (timeout_tenths == 10) pauses++;
+        return test::visual_keys(buffer, room, timeout_tenths);
+    };
+    pauses = 0;
+    run("(a\n", "A)\x1b");
+    EXPECT_EQ(text(), "(a)\n");
+    EXPECT_EQ(pauses, 1);
+    pauses = 0;
+    std::string far = "(\n";
+    for (int i = 0; i < 60; i++) far += "x\n";
+    run(far, "GA)\x1b");
+    EXPECT_EQ(pauses, 0);
+    run("a\n", "A)\x1b");   // no partner
+    EXPECT_EQ(pauses, 0);
+}
+
 TEST_F(InputTest, WrapMargin) {
     opt_wrapmargin.value = 10;
     std::string words;

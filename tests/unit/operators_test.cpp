@@ -226,5 +226,29 @@ TEST_F(OperatorsTest, SelectionsWithEachOperator) {
     check(*this, cases, std::size(cases));
 }
 
+// The pop-up menu: an item's key or Enter on the highlighted one, the item highlighted next
+// time, and the menu on a selection made in input mode.
+TEST_F(OperatorsTest, PopupMenu) {
+    menu_item = 0;
+    EXPECT_EQ(run("a\nb\nc\n", "\\\\d"), "1:0");            // the item's key chooses it
+    EXPECT_EQ(text(), "b\nc\n");
+    EXPECT_EQ(menu_item, 3);
+    EXPECT_EQ(more("\\\\\r", 1, 0), "2:0");                 // Enter: paste after, the line cut
+    EXPECT_EQ(text(), "b\na\nc\n");
+    EXPECT_EQ(more("\\\\jj\x1b", 1, 0), "1:0");             // ESC cancels
+    EXPECT_EQ(menu_item, 0);
+    EXPECT_EQ(more("\\\\jjjjj\\", 1, 0), "1:0");            // a backslash takes the highlighted
+    EXPECT_EQ(more("\\\\\r", 1, 0), "1:0");                 // "more indented" again
+    EXPECT_EQ(text(), "        b\na\nc\n");
+    EXPECT_EQ(more("\\\\u", 1, 0), "1:0");
+    EXPECT_EQ(text(), "    b\na\nc\n");
+    EXPECT_EQ(menu_item, 9);
+    EXPECT_EQ(more("\\\\Zq\x1b", 1, 0), "1:0");             // save & exit waits for its key
+    EXPECT_EQ(edit_mode, EX_MODE);
+    menu_item = 0;
+    EXPECT_EQ(run("abcd\n", "i\x0fv\x0fl\x0f\\d\x1b"), "1:0");
+    EXPECT_EQ(text(), "cd\n");
+}
+
 }  // namespace
 }  // namespace morak
