@@ -31,7 +31,8 @@ namespace {
 
 constexpr int ESC = 0x1B;
 constexpr int SHOWMATCH_TENTHS = 10;  // how long showmatch shows the partner
-constexpr int CTRL(char c) { return c ^ 0x40; }
+constexpr int WORD_SIZE = 132;        // the word Ctrl-O K looks up: 131 bytes and the NUL
+constexpr int ctrl(char c) { return c ^ 0x40; }
 
 // One run of input: the region being replaced and what the keys have done to it.
 struct Input {
@@ -99,10 +100,10 @@ void type_character(Input& in, char* bytes, int width, bool compose) {
             int covered = 0;
             while (covered < width && offset + covered < length)
                 covered += std::min(char_bytes(make_mark(line, offset + covered), 1), length - offset - covered);
-            char text[CHAR_KEYS_SIZE * 2 + 1];
+            char text[BLOCK_SIZE];
             std::memcpy(text, bytes, width);
             int used = width;
-            while (used < covered) text[used++] = ' ';
+            while (used < covered && used < BLOCK_SIZE - 1) text[used++] = ' ';
             text[used] = '\0';
             change_text(cursor, cursor + covered, text);
             if (covered > width) in.filler = cursor + width;
@@ -235,17 +236,18 @@ bool selected_region(Mark& start, Mark& end) {
     return true;
 }
 
-// The word before the cursor for Ctrl-O K: the run of word characters that ends there.
-const char* word_before_cursor() {
-    Mark start = cursor;
-    while (mark_offset(start) > 0) {
-        Mark before = start - back_bytes(start, 1);
-        fetch_current(mark_line(before));
-        if (!is_word(current_text[mark_offset(before)])) break;
-        start = before;
-    }
-    if (start == cursor) return nullptr;
-    return word_at_cursor(start);
+// The word for Ctrl-O K: the run of word characters that ends just before the cursor, cut
+// at its first WORD_SIZE - 1 bytes; false when there is none.
+bool word_before_cursor(char* out) {
+    int end = mark_offset(cursor);
+    fetch_current(mark_line(cursor));
+    if (end > current_length) end = current_length;
+    int start = end;
+    while (start > 0 && is_word(current_text[start - 1]) && byte_kind(current_text, start - 1) != 2) start--;
+    int n = std::min(end - start, WORD_SIZE - 1);
+    std::memcpy(out, current_text + start, n);
+    out[n] = '\0';
+    return n > 0;
 }
 
 // Ctrl-O: one visual command without leaving input mode.
@@ -270,8 +272,8 @@ void run_ctrl_o(Input& in) {
     case 'W':       target = move_word_forward(cursor, 1, key, 0); break;
     case '^':       target = move_first_nonblank(cursor, 1, key, 0); break;
     case '$':       target = move_end_of_line(cursor, 1, key, 0); break;
-    case CTRL('B'):
-    case CTRL('F'): target = scroll_screen(cursor, 0, key, 0); break;
+    case ctrl('B'):
+    case ctrl('F'): target = scroll_screen(cursor, 0, key, 0); break;
     case 'x':
         if (visible_mark) {
             ring_bell();
@@ -287,9 +289,11 @@ void run_ctrl_o(Input& in) {
         in.mode = INPUT_INSERT + INPUT_OVERTYPE - in.mode;
         in.from = in.to = cursor;
         return;
-    case 'K':
-        if (const char* word = word_before_cursor()) keyword_lookup(word, cursor, 0);
+    case 'K': {
+        char word[WORD_SIZE];
+        if (word_before_cursor(word)) keyword_lookup(word, cursor, 0);
         return;
+    }
     case 'v':
     case 'V':
         toggle_selection(cursor, 0, key, 0);
@@ -465,12 +469,12 @@ Mark input_mode(Mark from, Mark to, int mode, int indent_from) {
         // A filler space counts only right after the overtype that left it.
         Mark filler = in.filler;
         in.filler = 0;
-        if (key != CTRL('O') && visible_mark) {
+        if (key != ctrl('O') && visible_mark) {
             show_message("Can't modify text during a selection");
             ring_bell();
             continue;
         }
-        if (key == CTRL('O') && in.bracket_open) {
+        if (key == ctrl('O') && in.bracket_open) {
             if (cursor < in.to) {
                 drop_rest_of_region(in);
                 redraw(cursor, 1);
@@ -481,60 +485,62 @@ Mark input_mode(Mark from, Mark to, int mode, int indent_from) {
             reopen_bracket(in);
         }
         wrap_line(in);
-        if (key != CTRL('O')) in.vertical = false;
+        if (key != ctrl('O')) in.vertical = false;
 
         switch (width == 1 ? key : -1) {
         case ESC:
             in.filler = filler;
             drop_lone_indentation(in);
             return finish_input(in);
-        case CTRL('Z'):
-            if (get_key(0) == CTRL('Z')) {
+        case ctrl('Z'):
+            if (get_key(0) == ctrl('Z')) {
                 in.save_and_exit = true;
                 return finish_input(in);
             }
             break;
-        case CTRL('H'):
+        case ctrl('H'):
             if (cursor <= in.from) ring_bell();
             else if (mark_offset(cursor) == 0) cursor = make_mark(mark_line(cursor) - 1, length_of(mark_line(cursor) - 1));
             else cursor -= back_bytes(cursor, 1);
             break;
-        case CTRL('W'): {
+        case ctrl('W'): {
             Mark word = move_word_backward(cursor, 1, 'b', 0);
             if (!word || mark_line(word) != mark_line(cursor) || word < in.from) ring_bell();
             else cursor = word;
             break;
         }
-        case CTRL('U'):
+        case ctrl('U'):
             cursor = mark_line(cursor) == mark_line(in.from) ? in.from : line_start(cursor);
             break;
-        case CTRL('J'):
-        case CTRL('M'):
+        case ctrl('J'):
+        case ctrl('M'):
             break_line(in);
             break;
-        case CTRL('A'):
-        case CTRL('P'): {
+        case ctrl('A'):
+        case ctrl('P'): {
             drop_rest_of_region(in);
-            if (key == CTRL('A')) select_cut_buffer('.');
+            if (key == ctrl('A')) select_cut_buffer('.');
             Mark end = paste_text(cursor, 0, 1);
             if (end) cursor = in.to = end + 1;
             break;
         }
-        case CTRL('D'):
-        case CTRL('T'):
+        case ctrl('D'):
+        case ctrl('T'):
             drop_rest_of_region(in);
-            shift_line(key == CTRL('D') ? CODE_SHIFT_LEFT : CODE_SHIFT_RIGHT);
+            shift_line(key == ctrl('D') ? CODE_SHIFT_LEFT : CODE_SHIFT_RIGHT);
             in.to = cursor;
             break;
-        case CTRL('L'):
-        case CTRL('R'):
+        case ctrl('L'):
+        case ctrl('R'):
             redraw(0, 0);
             break;
-        case CTRL('V'):
+        case ctrl('V'):
             literal_entry(in);
             break;
-        case CTRL('O'):
+        case ctrl('O'):
             run_ctrl_o(in);
+            // The menu's "save & exit" may have ended visual mode: the text is written.
+            if (edit_mode != VISUAL_MODE) return cursor;
             break;
         default:
             type_character(in, bytes, width, true);

@@ -45,7 +45,6 @@ constexpr int REPLACE_LIMIT = 2046;  // r writes no more than this, less the cur
 
 // The pop-up menu: each item is 20 columns, its second character the key that chooses it.
 constexpr int MENU_ITEMS = 11;
-constexpr int MENU_WIDTH = 23;      // the arrow column and an item
 constexpr const char* MENU_TEXT[MENU_ITEMS] = {
     "ESC cancel!         ",
     " d  delete (cut)    ",
@@ -184,7 +183,7 @@ void draw_menu_arrow(int left, int top, int i, bool shown) {
 // Shows the menu next to the cursor and reads keys until an item is chosen.
 int choose_menu_item() {
     redraw(cursor, 0);
-    int left = cursor_col - 11;
+    int left = cursor_col - 11;  // the menu is 23 columns wide, kept 2 from the right edge
     if (left > screen_cols - 25) left = screen_cols - 25;
     if (left < 0) left = 0;
     int last_text_row = screen_rows - 2;
