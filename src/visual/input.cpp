@@ -14,6 +14,7 @@
 #include "screen/redraw.h"
 #include "screen/row.h"
 #include "store/blocks.h"
+#include "store/chars.h"
 #include "store/modify.h"
 #include "store/undo.h"
 #include "term/term.h"
@@ -74,9 +75,15 @@ int leading_blanks(std::int32_t line, char* out, int room) {
     return n;
 }
 
+// Columns a character takes when it is typed over: a character of one byte counts one (a TAB
+// or a control as well), a wider one its display width.
+int overtype_columns(const char* text, int length, int i) {
+    return char_len_at(text, length, i) > 1 ? char_width_at(text, length, i) : 1;
+}
+
 // Puts the typed character (width bytes) at the cursor: in front of the text in insert
-// mode past the region, else over the text, where a character that covers part of a wider
-// one leaves filler spaces in the rest of it.
+// mode past the region, else over the text, where a character that covers only part of a
+// wider one leaves filler spaces in the rest of its columns.
 void type_character(Input& in, char* bytes, int width, bool compose) {
     bytes[width] = '\0';
     in.filler = 0;
@@ -94,19 +101,25 @@ void type_character(Input& in, char* bytes, int width, bool compose) {
     } else {
         if (compose && width == 1 && char_bytes(cursor, 1) == 1) {
             int existing = static_cast<unsigned char>(current_text[offset]);
-            bytes[0] = static_cast<char>(digraph_lookup(existing, static_cast<unsigned char>(bytes[0])));
+            width = digraph_text(digraph_lookup(existing, static_cast<unsigned char>(bytes[0])), bytes);
+            bytes[width] = '\0';
         }
         if (cursor + width < in.to || in.mode == INPUT_OVERTYPE) {
-            int covered = 0;
-            while (covered < width && offset + covered < length)
-                covered += std::min(char_bytes(make_mark(line, offset + covered), 1), length - offset - covered);
+            // The characters under the cursor that the typed one covers, column by column.
             char text[BLOCK_SIZE];
+            std::memcpy(text, current_text, length + 1);
+            int columns = overtype_columns(bytes, width, 0);
+            int covered = 0, covered_columns = 0;
+            while (covered_columns < columns && offset + covered < length) {
+                covered_columns += overtype_columns(text, length, offset + covered);
+                covered += char_len_at(text, length, offset + covered);
+            }
             std::memcpy(text, bytes, width);
             int used = width;
-            while (used < covered && used < BLOCK_SIZE - 1) text[used++] = ' ';
+            for (int k = columns; k < covered_columns && used < BLOCK_SIZE - 1; k++) text[used++] = ' ';
             text[used] = '\0';
             change_text(cursor, cursor + covered, text);
-            if (covered > width) in.filler = cursor + width;
+            if (used > width) in.filler = cursor + width;
         } else {
             change_text(cursor, in.to, bytes);
             if (in.to < cursor + width) in.to = cursor + width;
@@ -367,7 +380,11 @@ void prepare_region(Input& in, int indent_from) {
     if (in.from != in.to) {
         if (mark_line(in.from) == mark_line(in.to)) {
             Mark last = in.to - back_bytes(in.to, 1);
-            change_text(last, in.to, in.to - last == 1 ? "$" : " $");
+            fetch_current(mark_line(last));
+            bool wide = overtype_columns(current_text, current_length, mark_offset(last)) > 1;
+            const char* marker = wide ? " $" : "$";
+            change_text(last, in.to, marker);
+            in.to = last + static_cast<Mark>(std::strlen(marker));
         } else {
             delete_text(in.from, in.to);
             in.to = in.from;
@@ -431,7 +448,7 @@ Mark finish_input(Input& in) {
 
 }  // namespace
 
-int typed_char_bytes(int first_key) { return (first_key & 0x80) ? 2 : 1; }
+int typed_char_bytes(int first_key) { return lead_length(first_key); }
 
 int read_char_keys(int first_key, int context, char* out) {
     int n = typed_char_bytes(first_key);

@@ -2,6 +2,7 @@
 // store, the cut buffers, the ex command handlers or the screen.
 #include "visual/operators.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,7 @@
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "screen/row.h"
+#include "store/chars.h"
 #include "store/files.h"
 #include "store/modify.h"
 #include "store/undo.h"
@@ -31,7 +33,7 @@
 namespace morak {
 
 char          filter_command[150];   // the command last typed after "!", for "."
-unsigned char replace_second_byte;   // second byte of the two-byte character last given to r
+char          replace_second_byte[CHAR_KEYS_SIZE];  // after the first byte of r's last character
 std::int32_t  overtype_length;       // what the last R typed over, for "."
 int           number_op_key;         // the key given to the last "#", for "."
 int           menu_item;             // the pop-up item highlighted first next time
@@ -332,11 +334,11 @@ Mark replace_chars(Mark from, std::int32_t count, int c) {
         character[0] = '\n';
     } else if (dot_repeat) {
         character[0] = static_cast<char>(c);
-        width = typed_char_bytes(c);
-        if (width == 2) character[1] = static_cast<char>(replace_second_byte);
+        width = std::min(typed_char_bytes(c), CHAR_KEYS_SIZE - 1);
+        std::memcpy(character + 1, replace_second_byte, width - 1);
     } else {
         width = read_char_keys(c, 0, character);
-        if (width == 2) replace_second_byte = static_cast<unsigned char>(character[1]);
+        std::memcpy(replace_second_byte, character + 1, width - 1);
     }
     int copies = c == '\r' ? 1 : n;
     int room = REPLACE_LIMIT - offset;
@@ -358,23 +360,22 @@ Mark toggle_case(Mark from, std::int32_t count, int, int) {
     std::memcpy(text, current_text, current_length + 1);
     int length = current_length;
     int start = mark_offset(from), pos = start;
-    char flipped[SCRATCH_SIZE];
-    bool differs = false;
-    // One character at a time: a letter of one byte changes case, a wider one stays.
+    // One character at a time: a letter changes case, a character without case stays.
+    char flipped[SCRATCH_SIZE + CHAR_KEYS_SIZE];
+    int used = 0;
     for (int k = 0; k < n && pos < length; k++) {
-        int bytes = bytes_on_line(make_mark(line, pos), 1);
-        for (int b = 0; b < bytes; b++) flipped[pos - start + b] = text[pos + b];
-        if (bytes == 1) {
-            unsigned char c = static_cast<unsigned char>(text[pos]);
-            unsigned char to = is_upper(c) ? to_lower[c] : to_upper[c];
-            flipped[pos - start] = static_cast<char>(to);
-            differs = differs || to != c;
-        }
+        int bytes = char_len_at(text, length, pos);
+        if (used + bytes + 4 >= static_cast<int>(sizeof flipped)) break;  // its room: its bytes and 4
+        used += change_case_at(text, length, pos, CASE_FLIP, flipped + used);
         pos += bytes;
     }
-    flipped[pos - start] = '\0';
-    if (differs) change_text(from, make_mark(line, pos), flipped);
-    return make_mark(line, pos);
+    flipped[used] = '\0';
+    bool differs = used != pos - start || std::memcmp(flipped, text + start, used) != 0;
+    if (differs && length - (pos - start) + used < SCRATCH_SIZE - 1)
+        change_text(from, make_mark(line, pos), flipped);
+    else
+        used = pos - start;
+    return make_mark(line, start + used);
 }
 
 Mark join_lines(Mark from, std::int32_t count, int, int) {

@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "store/lines.h"
+#include "visual/input.h"
 
 namespace morak {
 
 extern char          filter_command[150];  // the command last typed after "!", for "."
-extern unsigned char replace_second_byte;  // second byte of the two-byte character last given to r
+extern char          replace_second_byte[CHAR_KEYS_SIZE];  // after the first byte of the character last given to r
 extern std::int32_t  overtype_length;      // bytes the last R typed over; -1 several lines, 0 none
 extern int           number_op_key;        // the key given to the last "#"
 extern int           menu_item;            // the pop-up menu item highlighted first next time
