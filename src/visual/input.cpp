@@ -256,7 +256,11 @@ bool word_before_cursor(char* out) {
     fetch_current(mark_line(cursor));
     if (end > current_length) end = current_length;
     int start = end;
-    while (start > 0 && is_word(current_text[start - 1]) && byte_kind(current_text, start - 1) != 2) start--;
+    while (start > 0) {
+        int before = prev_char(current_text, current_length, start);
+        if (!word_char_at(current_text, current_length, before)) break;
+        start = before;
+    }
     int n = std::min(end - start, WORD_SIZE - 1);
     std::memcpy(out, current_text + start, n);
     out[n] = '\0';

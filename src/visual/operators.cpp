@@ -593,8 +593,10 @@ Mark change_number(const char* word, Mark from, std::int32_t count) {
     }
     std::int32_t line = mark_line(from);
     fetch_current(line);
-    int start = mark_offset(from);
-    while (start > 0 && is_word(current_text[start - 1])) start--;
+    // The word starts where word_at_cursor found it.
+    int start = char_start(current_text, current_length, mark_offset(from));
+    while (start > 0 && word_char_at(current_text, current_length, prev_char(current_text, current_length, start)))
+        start = prev_char(current_text, current_length, start);
     char text[16];
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(static_cast<std::int32_t>(value)));
     change_text(make_mark(line, start), make_mark(line, start + static_cast<int>(std::strlen(word))), text);
