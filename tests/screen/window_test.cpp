@@ -1,0 +1,351 @@
+// Visual mode as a person at the terminal sees it: the rows of the text window, how the
+// movement and scrolling keys move it, and the bytes the terminal gets for the cheap updates
+// (a scroll, deleted or inserted rows) that a full redraw would also get right on the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "harness.h"
+
+namespace morak::screen_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Descriptions with and without line insertion and deletion; neither wraps at the margin,
+// so that libvterm and the editor agree on where a full row leaves the cursor.
+const char* const WITH_AL_DL =
+    "lines:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:cl=\\E[H\\E[J:al=\\E[L:dl=\\E[M:so=\\E[7m:se=\\E[m:li#25:co#80:";
+const char* const WITHOUT_AL =
+    "plain:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:cl=\\E[H\\E[J:so=\\E[7m:se=\\E[m:li#25:co#80:";
+
+// "line 1" ... "line n", one a line.
+std::string numbered(int n) {
+    std::string text;
+    for (int k = 1; k <= n; ++k) text += "line " + std::to_string(k) + "\n";
+    return text;
+}
+
+// The numbers of the lines whose text went to the terminal, in the order sent.
+std::vector<int> lines_sent(const std::string& bytes) {
+    std::vector<int> found;
+    for (std::size_t at = bytes.find("line "); at != std::string::npos; at = bytes.find("line ", at + 1)) {
+        std::size_t digits = at + 5;
+        if (digits < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[digits])))
+            found.push_back(std::stoi(bytes.substr(digits)));
+    }
+    return found;
+}
+
+int count_of(const std::string& bytes, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::vector<int> range(int first, int last) {
+    std::vector<int> r;
+    for (int k = first; k <= last; ++k) r.push_back(k);
+    return r;
+}
+
+constexpr int AT = -1;   // a row that shows "@"
+
+// first with n copies of line appended.
+std::vector<int> plus(std::vector<int> first, int n, int line) {
+    first.insert(first.end(), n, line);
+    return first;
+}
+
+// The editor on "file" in a fresh directory, in visual mode.
+class Visual : public ::testing::Test {
+protected:
+    void TearDown() override {
+        screen.reset();
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    // Starts the editor on text; EXINIT is exinit. Returns once the text is drawn and the
+    // file's status line shows.
+    Screen& start(const std::string& text, Options o = {}, const std::string& exinit = "") {
+        dir = fs::temp_directory_path() / ("visual_screen." + std::to_string(getpid()) + "." +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "file", std::ios::binary) << text;
+        o.args = {"file"};
+        o.cwd = dir.string();
+        o.env.emplace_back("EXINIT", exinit);
+        screen = std::make_unique<Screen>(o);
+        Screen& s = *screen;
+        bool ready = s.wait_for("\"file\"") && s.wait_until([&] { return s.cursor().first == 0; });
+        s.settle(100);
+        EXPECT_TRUE(ready) << s.text();
+        return s;
+    }
+
+    // Types keys with the output forgotten before them, then waits until done() holds and
+    // the output has stopped, so that output() is exactly what the keys caused.
+    bool press(const std::string& notation, const std::function<bool()>& done) {
+        Screen& s = *screen;
+        s.clear_output();
+        s.type(keys(notation));
+        bool ok = s.wait_until(done);
+        s.settle(100);
+        return ok;
+    }
+
+    // The text rows show "line N" for the numbers in lines, in order ("@" for AT, "~" for 0 and
+    // past the list's end);
+    // with top_number, the rows are numbered from it as the number option shows them. The
+    // cursor is at row, col.
+    ::testing::AssertionResult rows_show(const std::vector<int>& lines, int row, int col, int top_number = 0) {
+        Screen& s = *screen;
+        for (int r = 0; r < s.rows() - 1; ++r) {
+            int line = r < static_cast<int>(lines.size()) ? lines[r] : 0;
+            bool text = line > 0;
+            std::string want = text ? "line " + std::to_string(line) : line == AT ? "@" : "~";
+            if (text && top_number) {
+                char number[16];
+                std::snprintf(number, sizeof number, "%6d  ", top_number + r);
+                want = number + want;
+            }
+            if (s.row(r) != want)
+                return ::testing::AssertionFailure() << "row " << r << " is \"" << s.row(r) << "\", not \""
+                                                     << want << "\"\n" << s.text();
+        }
+        if (s.cursor() != std::make_pair(row, col))
+            return ::testing::AssertionFailure() << "cursor at " << s.cursor().first << "," << s.cursor().second
+                                                 << ", not " << row << "," << col << "\n" << s.text();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The window from line top of a text whose lines are numbered 1 to last, the cursor on
+    // cursor_line.
+    ::testing::AssertionResult window_at(int top, int last, int cursor_line, int cursor_col = 0) {
+        return rows_show(range(top, std::min(last, top + screen->rows() - 2)), cursor_line - top, cursor_col);
+    }
+
+    // A condition for press(): the window is as window_at says.
+    std::function<bool()> shows(int top, int last, int cursor_line, int cursor_col = 0) {
+        return [=, this] { return static_cast<bool>(window_at(top, last, cursor_line, cursor_col)); };
+    }
+
+    fs::path dir;
+    std::unique_ptr<Screen> screen;
+};
+
+TEST_F(Visual, RowsPastTheTextShowTildes) {
+    Screen& s = start("one\ntwo\nthree\n");
+    EXPECT_EQ(s.row(0), "one");
+    EXPECT_EQ(s.row(2), "three");
+    for (int r = 3; r <= 23; ++r) EXPECT_EQ(s.row(r), "~") << r;
+    EXPECT_NE(s.row(24).find("\"file\""), std::string::npos) << s.text();
+    EXPECT_EQ(s.cursor(), std::make_pair(0, 0));
+}
+
+// Moving a few lines past the window scrolls it: the terminal gets only the lines that come
+// into view, sent at the bottom (whose newline scrolls the screen) or inserted at the top.
+TEST_F(Visual, NearMovesScrollTheWindow) {
+    struct Case {
+        const char* what;
+        const char* term;
+        const char* termcap;
+        const char* before;   // keys that set the window up
+        int before_top, before_line;
+        const char* keys;
+        int top, line;
+        std::vector<int> sent;
+        const char* must_send;   // a control sequence the update uses; null: none in particular
+        bool scrolls;            // the rows already shown stay: the screen is not cleared
+    };
+    const Case cases[] = {
+        {"one line past the bottom", "lines", WITH_AL_DL, "23j", 1, 24, "j", 2, 25, {25}, nullptr, true},
+        {"five lines past the bottom", "lines", WITH_AL_DL, "23j", 1, 24, "5j", 6, 29, range(25, 29), nullptr, true},
+        {"one line above the top", "lines", WITH_AL_DL, "24jH", 2, 2, "k", 1, 1, {1}, "\x1b[L", true},
+        {"above the top without al", "plain", WITHOUT_AL, "24jH", 2, 2, "k", 1, 1, range(1, 24), nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o;
+        o.term = c.term;
+        o.termcap = c.termcap;
+        start(numbered(60), o);
+        ASSERT_TRUE(press(c.before, shows(c.before_top, 60, c.before_line))) << window_at(c.before_top, 60, c.before_line);
+        ASSERT_TRUE(press(c.keys, shows(c.top, 60, c.line))) << window_at(c.top, 60, c.line);
+        const std::string& out = screen->output();
+        EXPECT_EQ(lines_sent(out), c.sent);
+        if (c.must_send) EXPECT_NE(out.find(c.must_send), std::string::npos);
+        if (c.scrolls) EXPECT_EQ(out.find("\x1b[H\x1b[J"), std::string::npos);
+        TearDown();
+    }
+}
+
+// A move farther than nearscroll from the window puts the cursor's line in the middle of the
+// screen (row 12 of 24 text rows), or as near it as the start of the text allows.
+TEST_F(Visual, FarMovesCentreTheCursorLine) {
+    struct Case {
+        const char* what;
+        const char* exinit;
+        const char* keys;
+        int top, line;
+    };
+    const Case cases[] = {
+        {"to the last line", "", "G", 88, 100},
+        {"to the middle", "", "50G", 38, 50},
+        {"back to the start", "", "50G1G", 1, 1},
+        {"just past nearscroll", "set nearscroll=3", "27j", 16, 28},
+        {"within nearscroll", "set nearscroll=3", "26j", 4, 27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(numbered(100), {}, c.exinit);
+        EXPECT_TRUE(press(c.keys, shows(c.top, 100, c.line))) << window_at(c.top, 100, c.line);
+        TearDown();
+    }
+}
+
+// Lines gone from the middle of the window: the terminal deletes their rows and only the
+// rows that come up from below the window are drawn (and the cursor's row, whose line is
+// new to it); with the line numbers, which change on every row below, everything from the
+// change down is drawn.
+TEST_F(Visual, DeletedLinesTakeTheirRowsWithThem) {
+    struct Case {
+        const char* what;
+        const char* exinit;
+        const char* keys;
+        int top_number;          // the rows are numbered from this; 0: no numbers
+        std::vector<int> sent;
+        int deleted_rows;        // dl sequences sent
+    };
+    std::vector<int> after = range(1, 12);
+    for (int k = 15; k <= 26; ++k) after.push_back(k);
+    const Case cases[] = {
+        {"2dd", "", "2dd", 0, {25, 26, 15}, 2},
+        {"dj", "", "dj", 0, {25, 26, 15}, 2},
+        {"dj with numbers", "set number", "dj", 1, range(15, 26), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o;
+        o.term = "lines";
+        o.termcap = WITH_AL_DL;
+        start(numbered(60), o, c.exinit);
+        int col = c.top_number ? 8 : 0;
+        ASSERT_TRUE(press("12j", [&] { return screen->cursor() == std::make_pair(12, col); }));
+        EXPECT_TRUE(press(c.keys, [&] { return rows_show(after, 12, col, c.top_number); }))
+            << rows_show(after, 12, col, c.top_number);
+        const std::string& out = screen->output();
+        EXPECT_EQ(lines_sent(out), c.sent);
+        EXPECT_EQ(count_of(out, "\x1b[M"), c.deleted_rows);
+        TearDown();
+    }
+}
+
+// A line inserted in the window: with al the terminal opens a row for it and nothing else
+// is drawn; without al every row from the insertion down is drawn again.
+TEST_F(Visual, InsertedLineOpensARowOrRedrawsBelow) {
+    struct Case {
+        const char* term;
+        const char* termcap;
+        std::vector<int> sent;
+        int inserted_rows;
+    };
+    const Case cases[] = {
+        {"lines", WITH_AL_DL, {13}, 1},
+        {"plain", WITHOUT_AL, range(13, 23), 0},
+    };
+    std::vector<int> after = range(1, 13);
+    for (int k = 13; k <= 23; ++k) after.push_back(k);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        Options o;
+        o.term = c.term;
+        o.termcap = c.termcap;
+        start(numbered(60), o);
+        ASSERT_TRUE(press("12j", [&] { return screen->cursor() == std::make_pair(12, 0); }));
+        EXPECT_TRUE(press(":t.<cr>", [&] { return rows_show(after, 13, 0); })) << rows_show(after, 13, 0);
+        const std::string& out = screen->output();
+        EXPECT_EQ(lines_sent(out), c.sent);
+        EXPECT_EQ(count_of(out, "\x1b[L"), c.inserted_rows);
+        TearDown();
+    }
+}
+
+// How a line's bytes show on its row, and where the cursor stands on them.
+TEST_F(Visual, RowsShowTheBytesOfTheirLines) {
+    const std::string digits = [] {
+        std::string d;
+        for (int k = 0; k < 10; ++k) d += "0123456789";
+        return d;
+    }();
+    const std::string x79(79, 'x');
+    struct Case {
+        const char* what;
+        const char* exinit;
+        std::string text;
+        const char* keys;
+        std::string row0, row1;
+        int col;
+        const char* never_sent = nullptr;
+    };
+    const Case cases[] = {
+        {"tab", "", "a\tb\n", "", "a       b", "~", 0},
+        {"cursor on a tab: its last column", "", "\tx\nab\tc\n", "", "        x", "ab      c", 7},
+        {"cursor on a later tab", "", "\tx\nab\tc\n", "j2l", "        x", "ab      c", 7},
+        {"tabstop", "set tabstop=4", "a\tb\n", "", "a   b", "~", 0},
+        {"list", "set list", "a\tb\n\tx\n", "j", "a^Ib$", "^Ix$", 0},
+        {"control bytes", "", "a\x01" "b\x7f\n", "$", "a^Ab^?", "~", 4},
+        {"number", "set number", "a\tb\nc\n", "j", "     1  a       b", "     2  c", 8},
+        {"number and list", "set number list", "a\tb\n", "", "     1  a^Ib$", "~", 8},
+        {"two-byte character at the edge", "", x79 + "\xb0\xa1\nz\n", "", x79 + "~", "z", 0, "\xb0"},
+        // libvterm shows the bytes of a two-byte character without their high bits.
+        {"cursor on it: the view moves", "", x79 + "\xb0\xa1\nz\n", "$", std::string(71, 'x') + "0!", "", 71},
+        {"long line, its end", "", digits + "\nabcdefghijklmnopqrstuvwxyz0123456789\n", "$",
+         digits.substr(24), "yz0123456789", 75},
+        {"and back to its start", "", digits + "\nabcdefghijklmnopqrstuvwxyz0123456789\n", "$0",
+         digits.substr(0, 80), "abcdefghijklmnopqrstuvwxyz0123456789", 0},
+        {"sidescroll", "set sidescroll=40", digits + "\n", "$", digits.substr(40), "~", 59},
+        {"sidescroll with number", "set sidescroll=40 number", digits + "\n", "$",
+         "     1  " + digits.substr(40), "~", 67},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen& s = start(c.text, {}, c.exinit);
+        if (c.never_sent) EXPECT_EQ(s.output().find(c.never_sent), std::string::npos);
+        auto done = [&] { return s.row(0) == c.row0 && s.row(1) == c.row1 && s.cursor() == std::make_pair(0, c.col); };
+        EXPECT_TRUE(press(c.keys, done)) << s.text() << "cursor " << s.cursor().second;
+        TearDown();
+    }
+}
+
+// The window option draws only a band of lines around the cursor; the other rows show "@"
+// until the cursor comes to them, when the rows in between are drawn too.
+TEST_F(Visual, WindowOptionDrawsABandAmongAtRows) {
+    Screen& s = start(numbered(60), {}, "set window=8");
+    EXPECT_TRUE(rows_show(plus(range(1, 8), 16, AT), 0, 0));
+    EXPECT_TRUE(press("12G", [&] { return rows_show(plus(range(1, 12), 12, AT), 11, 0); }))
+        << rows_show(plus(range(1, 12), 12, AT), 11, 0);
+    std::vector<int> sent = lines_sent(s.output());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_GE(sent.front(), 8);   // the band's rows stay as they were
+    const std::vector<int> between = range(9, 12);
+    EXPECT_TRUE(std::includes(sent.begin(), sent.end(), between.begin(), between.end()));
+    // Far away: the band is placed around the cursor's line (top line 48), the rest shows
+    // "@" or, past the text, "~".
+    std::vector<int> far = std::vector<int>(8, AT);
+    for (int k = 56; k <= 60; ++k) far.push_back(k);
+    EXPECT_TRUE(press("G", [&] { return rows_show(far, 12, 0); })) << rows_show(far, 12, 0);
+}
+
+}  // namespace
+}  // namespace morak::screen_test
