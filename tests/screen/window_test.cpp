@@ -180,8 +180,8 @@ TEST_F(Visual, NearMovesScrollTheWindow) {
         o.term = c.term;
         o.termcap = c.termcap;
         start(numbered(60), o);
-        ASSERT_TRUE(press(c.before, shows(c.before_top, 60, c.before_line))) << window_at(c.before_top, 60, c.before_line);
-        ASSERT_TRUE(press(c.keys, shows(c.top, 60, c.line))) << window_at(c.top, 60, c.line);
+        ASSERT_TRUE(press(c.before, shows(c.before_top, 60, c.before_line))) << window_at(c.before_top, 60, c.before_line).message();
+        ASSERT_TRUE(press(c.keys, shows(c.top, 60, c.line))) << window_at(c.top, 60, c.line).message();
         const std::string& out = screen->output();
         EXPECT_EQ(lines_sent(out), c.sent);
         if (c.must_send) EXPECT_NE(out.find(c.must_send), std::string::npos);
@@ -209,7 +209,7 @@ TEST_F(Visual, FarMovesCentreTheCursorLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         start(numbered(100), {}, c.exinit);
-        EXPECT_TRUE(press(c.keys, shows(c.top, 100, c.line))) << window_at(c.top, 100, c.line);
+        EXPECT_TRUE(press(c.keys, shows(c.top, 100, c.line))) << window_at(c.top, 100, c.line).message();
         TearDown();
     }
 }
@@ -243,7 +243,7 @@ TEST_F(Visual, DeletedLinesTakeTheirRowsWithThem) {
         int col = c.top_number ? 8 : 0;
         ASSERT_TRUE(press("12j", [&] { return screen->cursor() == std::make_pair(12, col); }));
         EXPECT_TRUE(press(c.keys, [&] { return rows_show(after, 12, col, c.top_number); }))
-            << rows_show(after, 12, col, c.top_number);
+            << rows_show(after, 12, col, c.top_number).message();
         const std::string& out = screen->output();
         EXPECT_EQ(lines_sent(out), c.sent);
         EXPECT_EQ(count_of(out, "\x1b[M"), c.deleted_rows);
@@ -273,7 +273,7 @@ TEST_F(Visual, InsertedLineOpensARowOrRedrawsBelow) {
         o.termcap = c.termcap;
         start(numbered(60), o);
         ASSERT_TRUE(press("12j", [&] { return screen->cursor() == std::make_pair(12, 0); }));
-        EXPECT_TRUE(press(":t.<cr>", [&] { return rows_show(after, 13, 0); })) << rows_show(after, 13, 0);
+        EXPECT_TRUE(press(":t.<cr>", [&] { return rows_show(after, 13, 0); })) << rows_show(after, 13, 0).message();
         const std::string& out = screen->output();
         EXPECT_EQ(lines_sent(out), c.sent);
         EXPECT_EQ(count_of(out, "\x1b[L"), c.inserted_rows);
@@ -334,7 +334,7 @@ TEST_F(Visual, WindowOptionDrawsABandAmongAtRows) {
     Screen& s = start(numbered(60), {}, "set window=8");
     EXPECT_TRUE(rows_show(plus(range(1, 8), 16, AT), 0, 0));
     EXPECT_TRUE(press("12G", [&] { return rows_show(plus(range(1, 12), 12, AT), 11, 0); }))
-        << rows_show(plus(range(1, 12), 12, AT), 11, 0);
+        << rows_show(plus(range(1, 12), 12, AT), 11, 0).message();
     std::vector<int> sent = lines_sent(s.output());
     std::sort(sent.begin(), sent.end());
     EXPECT_GE(sent.front(), 8);   // the band's rows stay as they were
@@ -344,7 +344,97 @@ TEST_F(Visual, WindowOptionDrawsABandAmongAtRows) {
     // "@" or, past the text, "~".
     std::vector<int> far = std::vector<int>(8, AT);
     for (int k = 56; k <= 60; ++k) far.push_back(k);
-    EXPECT_TRUE(press("G", [&] { return rows_show(far, 12, 0); })) << rows_show(far, 12, 0);
+    EXPECT_TRUE(press("G", [&] { return rows_show(far, 12, 0); })) << rows_show(far, 12, 0).message();
+}
+
+// The PC console driver (TERM unset) scrolls the same way and draws in its colours; Ctrl-L
+// draws every row again, each once.
+TEST_F(Visual, ConsoleDriverScrollsAndRedraws) {
+    Options o;
+    o.term = "";
+    Screen& s = start(numbered(60), o);
+    ASSERT_TRUE(press("23j", shows(1, 60, 24)));
+    EXPECT_TRUE(press("j", shows(2, 60, 25))) << window_at(2, 60, 25).message();
+    EXPECT_EQ(lines_sent(s.output()), std::vector<int>{25});
+    EXPECT_TRUE(press("<c-l>", [&] { return lines_sent(s.output()).size() == 24 && window_at(2, 60, 25); }))
+        << window_at(2, 60, 25).message();
+    std::vector<int> sent = lines_sent(s.output());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, range(2, 25));
+    Cell c = s.cell(5, 0);
+    EXPECT_EQ(c.fg, 15);   // the normal role: bright white on blue
+    EXPECT_EQ(c.bg, 4);
+}
+
+// A new window size is taken at the next key and the screen drawn again whole for it; a
+// window too small for the editor keeps the old size and says so on the bottom row.
+TEST_F(Visual, WindowResizeRedrawsAtTheNewSize) {
+    struct Case {
+        int rows, cols;
+        int text_rows;   // the text rows drawn at the new size; 0: the size is refused
+    };
+    const Case cases[] = {{30, 100, 29}, {10, 60, 9}, {25, 29, 0}, {1, 80, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+        Screen& s = start(numbered(60));
+        s.resize(c.rows, c.cols);
+        if (c.text_rows) {
+            EXPECT_TRUE(press("j", shows(1, 60, 2))) << window_at(1, 60, 2).message();
+            std::vector<int> sent = lines_sent(s.output());
+            std::sort(sent.begin(), sent.end());
+            EXPECT_EQ(sent, range(1, c.text_rows));
+        } else {
+            EXPECT_TRUE(press("j", [&] { return s.row(c.rows - 1).find(" Screen too small") == 0; })) << s.text();
+        }
+        TearDown();
+    }
+}
+
+// The screen-relative and scrolling keys as the window shows them: H, M and L leave the window
+// where it is; the scrolling keys and z move it, Ctrl-E and Ctrl-Y by one row that the
+// terminal scrolls (sending only the line that comes into view).
+TEST_F(Visual, ScreenKeysMoveTheWindow) {
+    struct Case {
+        const char* before;   // keys that set the window up, and where it then stands
+        int before_top, before_line;
+        const char* keys;
+        int top, line;
+        std::vector<int> sent;   // the lines the keys send; empty: not checked
+    };
+    const Case cases[] = {
+        {"", 1, 1, "L", 1, 24, {}},
+        {"", 1, 1, "3L", 1, 22, {}},
+        {"", 1, 1, "M", 1, 13, {}},
+        {"G", 88, 100, "3H", 88, 90, {}},
+        {"", 1, 1, "<c-f>", 23, 23, range(23, 46)},   // a page less two lines
+        {"<c-f>", 23, 23, "<c-f>", 45, 45, {}},
+        {"<c-f>", 23, 23, "<c-b>", 1, 23, range(1, 24)},
+        {"", 1, 1, "<c-b>", 1, 1, {}},
+        {"", 1, 1, "<c-d>", 12, 12, {}},    // half a screen, the scroll option
+        {"<c-d>", 12, 12, "<c-u>", 1, 12, {}},
+        {"", 1, 1, "<c-e>", 2, 2, {25}},
+        {"<c-e>", 2, 2, "<c-y>", 1, 2, {1}},
+        {"50G", 38, 50, "z<cr>", 50, 50, {}},
+        {"50G", 38, 50, "z.", 38, 50, {}},
+        {"50G", 38, 50, "z-", 27, 50, {}},
+        {"", 1, 1, "30z<cr>", 30, 30, {}},
+        {"", 1, 1, "90z<cr>", 90, 90, {}},   // "~" rows below the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " " + c.keys);
+        Options o;
+        o.term = "lines";
+        o.termcap = WITH_AL_DL;
+        Screen& s = start(numbered(100), o);
+        ASSERT_TRUE(press(c.before, shows(c.before_top, 100, c.before_line))) << window_at(c.before_top, 100, c.before_line).message();
+        EXPECT_TRUE(press(c.keys, shows(c.top, 100, c.line))) << window_at(c.top, 100, c.line).message();
+        if (!c.sent.empty()) {
+            std::vector<int> sent = lines_sent(s.output());
+            std::sort(sent.begin(), sent.end());
+            EXPECT_EQ(sent, c.sent);
+        }
+        TearDown();
+    }
 }
 
 }  // namespace
