@@ -437,5 +437,48 @@ TEST_F(Visual, ScreenKeysMoveTheWindow) {
     }
 }
 
+// Output of ex commands and of the shell below the visual screen: the terminal adds no CR to
+// a LF in raw mode, so every line must begin at column 0 by the editor's own newlines (the
+// shell's output by the terminal's cooked mode) or the rows would step to the right.
+TEST_F(Visual, OutputBelowTheScreenStartsEachRowAtColumnZero) {
+    struct Case {
+        const char* keys;
+        std::vector<std::string> rows;   // the rows above the bottom one, ending at row 23
+        const char* bottom;
+        int line;   // the cursor's line once the screen is back
+    };
+    const Case cases[] = {
+        {":1,3p<cr>", {":1,3p", "line 1", "line 2", "line 3"}, "[Hit <RETURN> to continue]", 3},
+        {":2,3l<cr>", {":2,3l", "line 2$", "line 3$"}, "[Hit <RETURN> to continue]", 3},
+        {":!echo a; echo b<cr>", {":!echo a; echo b", "a", "b"}, "[Press <RETURN> to continue]", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Screen& s = start(numbered(60));
+        auto done = [&] {
+            int first = 24 - static_cast<int>(c.rows.size());
+            for (int r = first; r < 24; ++r)
+                if (s.row(r) != c.rows[r - first]) return false;
+            return s.row(24) == c.bottom;
+        };
+        EXPECT_TRUE(press(c.keys, done)) << s.text();
+        EXPECT_TRUE(press("<cr>", shows(1, 60, c.line))) << s.text();
+        TearDown();
+    }
+
+    // The option listing fills the screen: each of its rows starts with an option's name.
+    Options o;
+    o.utf8 = true;   // the listing shows high bytes that a Latin-1 terminal takes as controls
+    Screen& s = start(numbered(60), o);
+    EXPECT_TRUE(press(":set all<cr>", [&] { return s.row(24) == "[Hit <RETURN> to continue]"; })) << s.text();
+    int listed = 0;
+    for (int r = 0; r < 24; ++r) {
+        std::string row = s.row(r);
+        EXPECT_FALSE(row.empty() || row[0] == ' ') << "row " << r << "\n" << s.text();
+        if (row.rfind("line ", 0) != 0 && row[0] != ':') ++listed;
+    }
+    EXPECT_GE(listed, 20) << s.text();
+}
+
 }  // namespace
 }  // namespace morak::screen_test
