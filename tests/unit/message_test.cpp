@@ -90,6 +90,9 @@ protected:
         opt_tabstop.value = 8;
         opt_showmode = 0;
         opt_ruler = 0;
+        opt_flash = 0;   // the bell is a BEL, which the rows here ignore
+        message_pending = 0;
+        message_text[0] = '\0';
         build_char_classes("");
         key_source = scripted_keys;
         script.clear();
