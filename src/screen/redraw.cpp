@@ -163,6 +163,9 @@ void screen_resized(int rows, int columns) {
         return;
     }
     forget_terminal_state();  // the terminal may have moved the cursor and the rows
+    // The window may have cut or moved rows even when it comes back to the size drawn for
+    // (after a size too small): the next redraw draws every row.
+    drawn_rows = 0;
     int old_rows = screen_rows;
     set_screen_size(rows, columns);
     // What start-up made of the size follows it, unless the user has set it otherwise.

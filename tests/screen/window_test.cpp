@@ -28,10 +28,17 @@ const char* const WITH_AL_DL =
 const char* const WITHOUT_AL =
     "plain:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:cl=\\E[H\\E[J:so=\\E[7m:se=\\E[m:li#25:co#80:";
 
-// "line 1" ... "line n", one a line.
-std::string numbered(int n) {
+// The text of line k in the tests' texts: "line k", or a line that fills an 80-column row.
+std::string short_line(int k) { return "line " + std::to_string(k); }
+std::string full_line(int k) {
+    std::string text = short_line(k);
+    return text + std::string(80 - text.size(), '-');
+}
+
+// Lines 1 to n of that text.
+std::string numbered(int n, std::string (*line)(int) = short_line) {
     std::string text;
-    for (int k = 1; k <= n; ++k) text += "line " + std::to_string(k) + "\n";
+    for (int k = 1; k <= n; ++k) text += line(k) + "\n";
     return text;
 }
 
@@ -113,7 +120,7 @@ protected:
         for (int r = 0; r < s.rows() - 1; ++r) {
             int line = r < static_cast<int>(lines.size()) ? lines[r] : 0;
             bool text = line > 0;
-            std::string want = text ? "line " + std::to_string(line) : line == AT ? "@" : "~";
+            std::string want = text ? line_text(line) : line == AT ? "@" : "~";
             if (text && top_number) {
                 char number[16];
                 std::snprintf(number, sizeof number, "%6d  ", top_number + r);
@@ -142,6 +149,7 @@ protected:
 
     fs::path dir;
     std::unique_ptr<Screen> screen;
+    std::string (*line_text)(int) = short_line;   // how the rows show the text's lines
 };
 
 TEST_F(Visual, RowsPastTheTextShowTildes) {
@@ -172,6 +180,7 @@ TEST_F(Visual, NearMovesScrollTheWindow) {
         {"one line past the bottom", "lines", WITH_AL_DL, "23j", 1, 24, "j", 2, 25, {25}, nullptr, true},
         {"five lines past the bottom", "lines", WITH_AL_DL, "23j", 1, 24, "5j", 6, 29, range(25, 29), nullptr, true},
         {"one line above the top", "lines", WITH_AL_DL, "24jH", 2, 2, "k", 1, 1, {1}, "\x1b[L", true},
+        {"five lines above the top", "lines", WITH_AL_DL, "28jH", 6, 6, "5k", 1, 1, {5, 4, 3, 2, 1}, "\x1b[L", true},
         {"above the top without al", "plain", WITHOUT_AL, "24jH", 2, 2, "k", 1, 1, range(1, 24), nullptr, false},
     };
     for (const Case& c : cases) {
@@ -307,6 +316,7 @@ TEST_F(Visual, RowsShowTheBytesOfTheirLines) {
         {"control bytes", "", "a\x01" "b\x7f\n", "$", "a^Ab^?", "~", 4},
         {"number", "set number", "a\tb\nc\n", "j", "     1  a       b", "     2  c", 8},
         {"number and list", "set number list", "a\tb\n", "", "     1  a^Ib$", "~", 8},
+        {"control byte at the edge", "", x79 + "\x01\n", "", x79 + "^", "~", 0},
         {"two-byte character at the edge", "", x79 + "\xb0\xa1\nz\n", "", x79 + "~", "z", 0, "\xb0"},
         // libvterm shows the bytes of a two-byte character without their high bits.
         {"cursor on it: the view moves", "", x79 + "\xb0\xa1\nz\n", "$", std::string(71, 'x') + "0!", "", 71},
@@ -314,6 +324,8 @@ TEST_F(Visual, RowsShowTheBytesOfTheirLines) {
          digits.substr(24), "yz0123456789", 75},
         {"and back to its start", "", digits + "\nabcdefghijklmnopqrstuvwxyz0123456789\n", "$0",
          digits.substr(0, 80), "abcdefghijklmnopqrstuvwxyz0123456789", 0},
+        {"a tab cut by the left edge", "set sidescroll=12", "abcdefghij\tK" + std::string(70, 'y') + "\n", "$",
+         "    K" + std::string(70, 'y'), "~", 74},
         {"sidescroll", "set sidescroll=40", digits + "\n", "$", digits.substr(40), "~", 59},
         {"sidescroll with number", "set sidescroll=40 number", digits + "\n", "$",
          "     1  " + digits.substr(40), "~", 67},
@@ -367,7 +379,8 @@ TEST_F(Visual, ConsoleDriverScrollsAndRedraws) {
 }
 
 // A new window size is taken at the next key and the screen drawn again whole for it; a
-// window too small for the editor keeps the old size and says so on the bottom row.
+// window too small for the editor keeps the old size and says so on the bottom row, and
+// when the window is back at that size, what the small window cut off is drawn again.
 TEST_F(Visual, WindowResizeRedrawsAtTheNewSize) {
     struct Case {
         int rows, cols;
@@ -376,15 +389,24 @@ TEST_F(Visual, WindowResizeRedrawsAtTheNewSize) {
     const Case cases[] = {{30, 100, 29}, {10, 60, 9}, {25, 29, 0}, {1, 80, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
-        Screen& s = start(numbered(60));
+        line_text = c.text_rows ? short_line : full_line;
+        Screen& s = start(numbered(60, line_text));
         s.resize(c.rows, c.cols);
         if (c.text_rows) {
             EXPECT_TRUE(press("j", shows(1, 60, 2))) << window_at(1, 60, 2).message();
             std::vector<int> sent = lines_sent(s.output());
             std::sort(sent.begin(), sent.end());
             EXPECT_EQ(sent, range(1, c.text_rows));
+            // The new last row is where the window scrolls from.
+            int below = c.text_rows + 1;
+            EXPECT_TRUE(press(std::to_string(c.text_rows - 1) + "j", shows(2, 60, below)))
+                << window_at(2, 60, below).message();
+            EXPECT_EQ(lines_sent(s.output()), std::vector<int>{below});
         } else {
             EXPECT_TRUE(press("j", [&] { return s.row(c.rows - 1).find(" Screen too small") == 0; })) << s.text();
+            // The editor goes on at its old size, and takes a usable size again.
+            s.resize(25, 80);
+            EXPECT_TRUE(press("j", shows(1, 60, 3))) << window_at(1, 60, 3).message();
         }
         TearDown();
     }
@@ -478,6 +500,37 @@ TEST_F(Visual, OutputBelowTheScreenStartsEachRowAtColumnZero) {
         if (row.rfind("line ", 0) != 0 && row[0] != ':') ++listed;
     }
     EXPECT_GE(listed, 20) << s.text();
+}
+
+// Rows that fill the screen's width: whether the terminal wraps at once after the last
+// column or only with the next character, scrolling, scrolling back and deleting keep every
+// row in its place.
+TEST_F(Visual, FullRowsStayInTheirPlaces) {
+    struct Step {
+        const char* keys;
+        int top, line;
+    };
+    const Step steps[] = {
+        {"23j", 1, 24}, {"j", 2, 25}, {"3j", 5, 28}, {"H", 5, 5}, {"k", 4, 4}, {"<c-y>", 3, 4},
+        {"<c-e>", 4, 4}, {"<c-f>", 26, 26}, {"<c-b>", 4, 26}, {"<c-l>", 4, 26},
+    };
+    for (const char* term : {"ansi", "xterm-256color"}) {
+        SCOPED_TRACE(term);
+        line_text = full_line;
+        Options o;
+        o.term = term;
+        start(numbered(60, full_line), o);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.keys);
+            EXPECT_TRUE(press(step.keys, shows(step.top, 60, step.line))) << window_at(step.top, 60, step.line).message();
+        }
+        // A deleted line: the rows below come up (the last of the text follows it).
+        std::vector<int> after = range(4, 25);
+        after.push_back(27);
+        after.push_back(28);
+        EXPECT_TRUE(press("dd", [&] { return rows_show(after, 22, 0); })) << rows_show(after, 22, 0).message();
+        TearDown();
+    }
 }
 
 }  // namespace
