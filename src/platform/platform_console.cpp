@@ -24,6 +24,7 @@ constexpr int ESCAPE_WAIT_MS = 50;   // how long the rest of an escape sequence 
 void (*flush_hook)() = nullptr;
 
 struct termios saved_mode;           // the terminal's mode before raw mode
+struct termios raw_mode;             // the mode the editor set
 bool mode_saved = false;
 bool raw_now = false;
 bool restore_registered = false;
@@ -106,6 +107,7 @@ void console_raw(bool on) {
         raw.c_cc[VQUIT] = _POSIX_VDISABLE;
         raw.c_cc[VSUSP] = _POSIX_VDISABLE;
         if (::tcsetattr(0, TCSANOW, &raw) != 0) return;
+        raw_mode = raw;
         raw_now = true;
         if (!restore_registered) {
             restore_registered = true;
@@ -116,6 +118,13 @@ void console_raw(bool on) {
         ::tcsetattr(0, TCSANOW, &saved_mode);
         raw_now = false;
     }
+}
+
+void console_child_output(bool child_running) {
+    if (!raw_now) return;
+    struct termios mode = raw_mode;
+    if (child_running) mode.c_oflag = saved_mode.c_oflag;
+    ::tcsetattr(0, TCSANOW, &mode);
 }
 
 bool console_size(int* rows, int* columns) {

@@ -79,8 +79,10 @@ int run_program(const char* shell, const char* command) {
     ::sigaction(SIGINT, &ignore, &old_int);
     // _Fork runs no fork handlers and takes no allocator lock, so that the preserve program
     // can be started from a signal handler that interrupted the allocator.
+    console_child_output(true);
     pid_t child = ::_Fork();
     if (child < 0) {
+        console_child_output(false);
         ::sigaction(SIGINT, &old_int, nullptr);
         ::close(report[0]);
         ::close(report[1]);
@@ -109,6 +111,7 @@ int run_program(const char* shell, const char* command) {
     int status = 0;
     pid_t done;
     do done = ::waitpid(child, &status, 0); while (done < 0 && errno == EINTR);
+    console_child_output(false);
     ::sigaction(SIGINT, &old_int, nullptr);
     if (done < 0 || got > 0) return -1;
     // The user's Ctrl-C ended the child: the command that started it is interrupted too.
