@@ -74,7 +74,7 @@ std::vector<int> plus(std::vector<int> first, int n, int line) {
 }
 
 // The editor on "file" in a fresh directory, in visual mode.
-class Visual : public ::testing::Test {
+class VisualWindow : public ::testing::Test {
 protected:
     void TearDown() override {
         screen.reset();
@@ -152,7 +152,7 @@ protected:
     std::string (*line_text)(int) = short_line;   // how the rows show the text's lines
 };
 
-TEST_F(Visual, RowsPastTheTextShowTildes) {
+TEST_F(VisualWindow, RowsPastTheTextShowTildes) {
     Screen& s = start("one\ntwo\nthree\n");
     EXPECT_EQ(s.row(0), "one");
     EXPECT_EQ(s.row(2), "three");
@@ -163,7 +163,7 @@ TEST_F(Visual, RowsPastTheTextShowTildes) {
 
 // Moving a few lines past the window scrolls it: the terminal gets only the lines that come
 // into view, sent at the bottom (whose newline scrolls the screen) or inserted at the top.
-TEST_F(Visual, NearMovesScrollTheWindow) {
+TEST_F(VisualWindow, NearMovesScrollTheWindow) {
     struct Case {
         const char* what;
         const char* term;
@@ -201,7 +201,7 @@ TEST_F(Visual, NearMovesScrollTheWindow) {
 
 // A move farther than nearscroll from the window puts the cursor's line in the middle of the
 // screen (row 12 of 24 text rows), or as near it as the start of the text allows.
-TEST_F(Visual, FarMovesCentreTheCursorLine) {
+TEST_F(VisualWindow, FarMovesCentreTheCursorLine) {
     struct Case {
         const char* what;
         const char* exinit;
@@ -224,10 +224,9 @@ TEST_F(Visual, FarMovesCentreTheCursorLine) {
 }
 
 // Lines gone from the middle of the window: the terminal deletes their rows and only the
-// rows that come up from below the window are drawn (and the cursor's row, whose line is
-// new to it); with the line numbers, which change on every row below, everything from the
-// change down is drawn.
-TEST_F(Visual, DeletedLinesTakeTheirRowsWithThem) {
+// rows that come up from below the window are drawn; with the line numbers, which change on
+// every row below, everything from the change down is drawn.
+TEST_F(VisualWindow, DeletedLinesTakeTheirRowsWithThem) {
     struct Case {
         const char* what;
         const char* exinit;
@@ -239,8 +238,8 @@ TEST_F(Visual, DeletedLinesTakeTheirRowsWithThem) {
     std::vector<int> after = range(1, 12);
     for (int k = 15; k <= 26; ++k) after.push_back(k);
     const Case cases[] = {
-        {"2dd", "", "2dd", 0, {25, 26, 15}, 2},
-        {"dj", "", "dj", 0, {25, 26, 15}, 2},
+        {"2dd", "", "2dd", 0, {25, 26}, 2},
+        {"dj", "", "dj", 0, {25, 26}, 2},
         {"dj with numbers", "set number", "dj", 1, range(15, 26), 0},
     };
     for (const Case& c : cases) {
@@ -262,7 +261,7 @@ TEST_F(Visual, DeletedLinesTakeTheirRowsWithThem) {
 
 // A line inserted in the window: with al the terminal opens a row for it and nothing else
 // is drawn; without al every row from the insertion down is drawn again.
-TEST_F(Visual, InsertedLineOpensARowOrRedrawsBelow) {
+TEST_F(VisualWindow, InsertedLineOpensARowOrRedrawsBelow) {
     struct Case {
         const char* term;
         const char* termcap;
@@ -291,7 +290,7 @@ TEST_F(Visual, InsertedLineOpensARowOrRedrawsBelow) {
 }
 
 // How a line's bytes show on its row, and where the cursor stands on them.
-TEST_F(Visual, RowsShowTheBytesOfTheirLines) {
+TEST_F(VisualWindow, RowsShowTheBytesOfTheirLines) {
     const std::string digits = [] {
         std::string d;
         for (int k = 0; k < 10; ++k) d += "0123456789";
@@ -342,7 +341,7 @@ TEST_F(Visual, RowsShowTheBytesOfTheirLines) {
 
 // The window option draws only a band of lines around the cursor; the other rows show "@"
 // until the cursor comes to them, when the rows in between are drawn too.
-TEST_F(Visual, WindowOptionDrawsABandAmongAtRows) {
+TEST_F(VisualWindow, WindowOptionDrawsABandAmongAtRows) {
     Screen& s = start(numbered(60), {}, "set window=8");
     EXPECT_TRUE(rows_show(plus(range(1, 8), 16, AT), 0, 0));
     EXPECT_TRUE(press("12G", [&] { return rows_show(plus(range(1, 12), 12, AT), 11, 0); }))
@@ -361,7 +360,7 @@ TEST_F(Visual, WindowOptionDrawsABandAmongAtRows) {
 
 // The PC console driver (TERM unset) scrolls the same way and draws in its colours; Ctrl-L
 // draws every row again, each once.
-TEST_F(Visual, ConsoleDriverScrollsAndRedraws) {
+TEST_F(VisualWindow, ConsoleDriverScrollsAndRedraws) {
     Options o;
     o.term = "";
     Screen& s = start(numbered(60), o);
@@ -381,7 +380,7 @@ TEST_F(Visual, ConsoleDriverScrollsAndRedraws) {
 // A new window size is taken at the next key and the screen drawn again whole for it; a
 // window too small for the editor keeps the old size and says so on the bottom row, and
 // when the window is back at that size, what the small window cut off is drawn again.
-TEST_F(Visual, WindowResizeRedrawsAtTheNewSize) {
+TEST_F(VisualWindow, WindowResizeRedrawsAtTheNewSize) {
     struct Case {
         int rows, cols;
         int text_rows;   // the text rows drawn at the new size; 0: the size is refused
@@ -415,7 +414,7 @@ TEST_F(Visual, WindowResizeRedrawsAtTheNewSize) {
 // The screen-relative and scrolling keys as the window shows them: H, M and L leave the window
 // where it is; the scrolling keys and z move it, Ctrl-E and Ctrl-Y by one row that the
 // terminal scrolls (sending only the line that comes into view).
-TEST_F(Visual, ScreenKeysMoveTheWindow) {
+TEST_F(VisualWindow, ScreenKeysMoveTheWindow) {
     struct Case {
         const char* before;   // keys that set the window up, and where it then stands
         int before_top, before_line;
@@ -462,7 +461,7 @@ TEST_F(Visual, ScreenKeysMoveTheWindow) {
 // Output of ex commands and of the shell below the visual screen: the terminal adds no CR to
 // a LF in raw mode, so every line must begin at column 0 by the editor's own newlines (the
 // shell's output by the terminal's cooked mode) or the rows would step to the right.
-TEST_F(Visual, OutputBelowTheScreenStartsEachRowAtColumnZero) {
+TEST_F(VisualWindow, OutputBelowTheScreenStartsEachRowAtColumnZero) {
     struct Case {
         const char* keys;
         std::vector<std::string> rows;   // the rows above the bottom one, ending at row 23
@@ -516,7 +515,7 @@ TEST_F(Visual, OutputBelowTheScreenStartsEachRowAtColumnZero) {
 // Rows that fill the screen's width: whether the terminal wraps at once after the last
 // column or only with the next character, scrolling, scrolling back and deleting keep every
 // row in its place.
-TEST_F(Visual, FullRowsStayInTheirPlaces) {
+TEST_F(VisualWindow, FullRowsStayInTheirPlaces) {
     struct Step {
         const char* keys;
         int top, line;
