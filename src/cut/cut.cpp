@@ -2,6 +2,7 @@
 // that insert it again, and the learn buffer of recorded keys.
 #include "cut/cut.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -54,6 +55,7 @@ void empty_buffer(CutBuffer& buffer) {
 void read_buffer_block(const CutBuffer& buffer, int k, char* out) {
     int fd = temp_fd;
     bool other = buffer.temp_id != temp_number || temp_fd < 0;
+    if (!other) block_write_pending();  // the block may be the stash, not yet written
     if (other) {
         char name[TEMP_NAME_SIZE];
         build_temp_name(name, sizeof name, buffer.temp_id);
@@ -149,23 +151,54 @@ void cut_text(Mark from, Mark to) {
         report_count = mark_line(to) - mark_line(from);
         report_label = "yanked";
     }
-    block_sync();
 
-    int first = block_of(mark_line(from), 1);
-    int start = offset_in_block(first, from);
-    int last, offset;
-    if (mark_line(to) > line_count) {
-        last = block_of(line_count, first);
-        offset = static_cast<int>(strnlen(block_get(last), BLOCK_SIZE));
-    } else {
-        last = block_of(mark_line(to), first);
-        offset = offset_in_block(last, to);
+    // The blocks that hold the range: from `start` in the first to `offset` in the last, or
+    // to the end of the one before the last when that is 0.
+    int first, start, last, offset, count;
+    auto locate = [&] {
+        first = block_of(mark_line(from), 1);
+        start = offset_in_block(first, from);
+        if (mark_line(to) > line_count) {
+            last = block_of(line_count, first);
+            offset = static_cast<int>(strnlen(block_get(last), BLOCK_SIZE));
+        } else {
+            last = block_of(mark_line(to), first);
+            offset = offset_in_block(last, to);
+        }
+        count = std::max(0, last - first + (offset > 0 ? 1 : 0));
+    };
+    locate();
+    bool changed = false;
+    for (int b = first; b < first + count; b++) changed = changed || block_changed(b);
+
+    // A range inside one changed block is copied into the stash: writing the whole block
+    // for it would cost a block write for every line a global command deletes. Unchanged
+    // blocks are named as they are on file.
+    int stashed = -1;
+    if (changed && count == 1) {
+        const char* p = block_get(first);
+        int stop = offset > 0 ? offset : static_cast<int>(strnlen(p, BLOCK_SIZE));
+        std::uint16_t number = 0;
+        stashed = block_stash(p + start, stop - start, &number);
+        if (stashed >= 0) {
+            buffer->start = static_cast<std::uint16_t>(stashed);
+            buffer->end = static_cast<std::uint16_t>(stashed + stop - start);
+            buffer->nblocks = 1;
+            buffer->blocks.assign(1, number);
+        }
     }
-    int count = last - first + (offset > 0 ? 1 : 0);
-    buffer->start = static_cast<std::uint16_t>(start);
-    buffer->end = static_cast<std::uint16_t>(offset == 0 ? END_OF_LINE : offset);
-    buffer->nblocks = static_cast<std::int16_t>(count > 0 ? count : 0);
-    buffer->blocks.assign(block_map + first, block_map + first + buffer->nblocks);
+    if (stashed < 0) {
+        if (changed) {
+            // Every block in use goes to the file under its map number; an emptied block
+            // leaving the text on the way renumbers the rest, so the range is found again.
+            block_sync();
+            locate();
+        }
+        buffer->start = static_cast<std::uint16_t>(start);
+        buffer->end = static_cast<std::uint16_t>(offset == 0 ? END_OF_LINE : offset);
+        buffer->nblocks = static_cast<std::int16_t>(count);
+        buffer->blocks.assign(block_map + first, block_map + first + buffer->nblocks);
+    }
 
     if (append) {
         std::int32_t yanked = report_count;
@@ -323,6 +356,8 @@ void release_temp(int n) {
 }
 
 void close_temp() {
+    // A buffer may name the stash: it must be on file for a put into the next text.
+    if (temp_fd >= 0) block_write_pending();
     write_name_block(nullptr);
     if (temp_fd >= 0) file_close(temp_fd);
     temp_fd = -1;

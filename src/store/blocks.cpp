@@ -38,6 +38,29 @@ constexpr int REUSE_AFTER = 256;                  // blocks written before garba
 int           allocated_since_garbage;            // blocks block_alloc() gave out since garbage()
 bool          garbage_read_ok;                    // the last garbage() could read the old header
 
+std::int32_t  reserved_end;                       // end of the file with every block handed out
+
+// The stash: a file block shared by small cuts from changed blocks, which copy their bytes
+// into it rather than have the whole changed block written for them.
+constexpr int STASH_ROOM = BLOCK_SIZE - 2;        // a cut's end offset stays below 2047
+char          stash[BLOCK_SIZE];                  // its bytes so far, then NUL bytes
+int           stash_used;                         // bytes of it in use
+std::uint16_t stash_number;                       // its file block; 0 = none open
+
+void close_stash() {
+    if (stash_number == 0) return;
+    std::uint16_t number = stash_number;
+    stash_number = 0;
+    if (file_write_at(temp_fd, stash, BLOCK_SIZE, static_cast<long>(number) * BLOCK_SIZE) != BLOCK_SIZE) {
+        show_message("Trouble writing to tmp file");
+        preserve_and_exit(0);
+    }
+    temp_written = true;
+}
+
+// A file block for a write: false when the file has grown past what the map can name.
+bool usable(std::int32_t offset) { return offset >= 0 && offset / BLOCK_SIZE <= 0xFFFF; }
+
 void touch(int entry) {
     second_recent = most_recent;
     most_recent = entry;
@@ -61,6 +84,9 @@ void block_reset() {
         e.dirty = 0;
     }
     std::memset(block_map, 0, sizeof block_map);
+    // The stash belongs to the text forgotten here.
+    stash_number = 0;
+    reserved_end = 0;
     change_count++;  // every memory of a cached block is stale now
 }
 
@@ -107,8 +133,7 @@ void block_flush(int entry) {
 
     std::int32_t offset = block_alloc();
     // A block number past 16 bits cannot be recorded in the map: the file is unusable.
-    if (offset < 0 || offset / BLOCK_SIZE > 0xFFFF ||
-        file_write_at(temp_fd, e.data, BLOCK_SIZE, offset) != BLOCK_SIZE) {
+    if (!usable(offset) || file_write_at(temp_fd, e.data, BLOCK_SIZE, offset) != BLOCK_SIZE) {
         show_message("Trouble writing to tmp file");
         preserve_and_exit(0);
     }
@@ -210,14 +235,44 @@ std::int32_t block_alloc() {
         free_map[i] &= static_cast<unsigned char>(~(1u << bit));
         return (i * 8 + bit) * BLOCK_SIZE;
     }
+    // A block handed out but not yet written (the stash) lies past the end the file shows.
     long end = file_seek(temp_fd, 0, 2);
-    return end < 0 || end > 0x7FFFFFFFL ? -1 : static_cast<std::int32_t>(end);
+    if (end >= 0 && end < reserved_end) end = reserved_end;
+    if (end < 0 || end > 0x7FFFFFFFL - BLOCK_SIZE) return -1;
+    reserved_end = static_cast<std::int32_t>(end) + BLOCK_SIZE;
+    return static_cast<std::int32_t>(end);
+}
+
+void block_write_pending() { close_stash(); }
+
+int block_stash(const char* text, int length, std::uint16_t* number) {
+    if (length <= 0 || length > STASH_ROOM) return -1;
+    if (stash_number != 0 && stash_used + length > STASH_ROOM) close_stash();
+    if (stash_number == 0) {
+        std::int32_t offset = block_alloc();
+        if (!usable(offset)) return -1;
+        stash_number = static_cast<std::uint16_t>(offset / BLOCK_SIZE);
+        stash_used = 0;
+        std::memset(stash, 0, sizeof stash);
+    }
+    std::memcpy(stash + stash_used, text, static_cast<std::size_t>(length));
+    *number = stash_number;
+    int at = stash_used;
+    stash_used += length;
+    return at;
+}
+
+bool block_changed(int logical) {
+    for (const CacheEntry& e : block_cache)
+        if (e.logical == logical) return e.dirty || block_map[logical] == 0;
+    return block_map[logical] == 0;
 }
 
 void garbage() {
     std::memset(free_map, 0xFF, sizeof free_map);
     clear_bit(0);
     clear_bit(1);
+    clear_bit(stash_number);  // the open stash is not on disk yet, but cuts name it
     for (int i = 1; i < MAX_BLOCKS; i++) clear_bit(block_map[i]);
 
     std::uint16_t old_header[MAX_BLOCKS];

@@ -51,6 +51,14 @@ std::int32_t block_alloc();
 // Rebuild free_map: a file block is free unless the current map, the previous header or a
 // cut buffer names it.
 void  garbage();
+// Write out the stash, which closes it: the next stashed bytes go to a fresh block.
+void  block_write_pending();
+// Copy `length` bytes of text into the stash, a shared temp-file block written once it is
+// full or closed; returns their offset in it and sets *number to its file block, or -1
+// when they do not fit a block or no block can be had.
+int   block_stash(const char* text, int length, std::uint16_t* number);
+// The cached text of a logical block differs from the file block its map entry names.
+bool  block_changed(int logical);
 
 // The cache entry whose data `block` points into, or -1.
 int   block_entry(const char* block);

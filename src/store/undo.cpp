@@ -58,6 +58,8 @@ void end_change() {
         return;
     }
     if (change_depth > 0) return;
+    // The bytes the change's cuts stashed go out now.
+    block_write_pending();
     if (mark_line(cursor) > line_count) cursor = make_mark(line_count, 0);
     if (text_changed) file_flags |= FILE_MODIFIED | FILE_UNDOABLE;
 }

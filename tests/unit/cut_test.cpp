@@ -279,6 +279,48 @@ TEST_F(Cut, TextYankedInOneFileIsPutInAnother) {
     file_delete(second.c_str());
 }
 
+// Small cuts from changed blocks share blocks of the temp file that are written only later:
+// a put in the same change, and puts into the next file, still find every one of them.
+TEST_F(Cut, ManySmallCutsArePutInTheSameAndInAnotherFile) {
+    std::string dir = ::testing::TempDir();
+    edit_mode = EX_MODE;
+    auto long_line = [](int i) { return "line " + std::to_string(i) + " " + std::string(80, 'a' + i % 26) + "\n"; };
+    std::string text;
+    for (int i = 1; i <= 300; i++) text += long_line(i);
+    std::string first = dir + "cut_small_first.txt", second = dir + "cut_small_second.txt";
+    for (const auto& [name, body] : {std::pair{first, text}, std::pair{second, std::string("other\n")}}) {
+        int fd = file_open(name.c_str(), OPEN_WRITE, false);
+        file_write(fd, body.data(), body.size());
+        file_close(fd);
+    }
+    load_file(first.c_str());
+    begin_change(0);
+    for (int c = 'a'; c <= 'z'; c++) cut_lines(c, 10, 10);      // lines 10 to 35, more than a block
+    for (int n = 0; n < 9; n++) cut_lines(0, 100, 100);        // lines 126 to 134 into "9" to "1"
+    put('z', make_mark(1, 0), 0);
+    end_change();
+    EXPECT_EQ(fetch_line(1) + std::string("\n"), long_line(35));
+    yank('.', make_mark(6, 5), make_mark(6, 9));  // outside a change: "5 ff"
+
+    discard_file(1);
+    load_file(second.c_str());
+    std::string expected = "other\n";
+    for (int c = 'a'; c <= 'z'; c++) {
+        put(c, make_mark(line_count, 0), 1);
+        expected += long_line(10 + c - 'a');
+    }
+    for (int n = 9; n >= 1; n--) {
+        put('0' + n, make_mark(line_count, 0), 1);
+        expected += long_line(126 + 9 - n);
+    }
+    put('.', make_mark(1, 0), 0);
+    EXPECT_EQ(store_text(), "5 ff" + expected);
+    EXPECT_EQ(store_fault(), "");
+    free_all_buffers();
+    file_delete(first.c_str());
+    file_delete(second.c_str());
+}
+
 TEST_F(Cut, LearnedKeysBecomeABuffer) {
     open_store("abc\n");
     learn_name = 'k';

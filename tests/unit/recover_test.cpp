@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -129,6 +131,41 @@ TEST_F(RecoverTest, TheTextComesBackAfterTheEditorDies) {
         EXPECT_EQ(read_bytes("f.txt"), RECOVERED);
 
         std::ofstream("f.txt", std::ios::binary) << "alpha\nbeta\ngamma\n";
+        std::remove("copy.txt");
+        std::system("rm -rf .morak-preserve mrk_*");
+    }
+}
+
+// Killed while a global delete rewrites block after block (its writes already reaching the
+// temp file), or after it but before the next change, the editor leaves a header that names
+// the text as it was before the command, every block of it intact.
+TEST_F(RecoverTest, AKillDuringOrAfterALongGlobalDeleteLeavesTheTextBeforeIt) {
+    std::string text;
+    for (int i = 0; i < 40000; ++i) text += "line " + std::to_string(i) + (i % 4 ? " x\n" : "\n");
+    for (bool finished : {false, true}) {
+        SCOPED_TRACE(finished ? "after" : "during");
+        std::ofstream("f.txt", std::ios::binary) << text;
+        start_editor("1p\n", "line 0");
+        char temp[64];
+        std::snprintf(temp, sizeof temp, "mrk_%x.1", static_cast<unsigned>(editor));
+        auto size = [&] {
+            struct stat st;
+            return stat(temp, &st) == 0 ? static_cast<long>(st.st_size) : -1L;
+        };
+        long loaded = size();
+        ASSERT_GT(loaded, 0);
+        const std::string commands = finished ? "g/x/d\n$p\n" : "g/x/d\n";
+        ASSERT_EQ(write(keys, commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
+        for (int i = 0; i < 5000; ++i) {
+            if (finished ? read_bytes("editor.out").find("line 39996") != std::string::npos : size() > loaded) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(stop_editor(SIGKILL), 1000 + SIGKILL);
+
+        EXPECT_EQ(run_mrkrec("f.txt copy.txt"), 0);
+        std::string recovered = read_bytes("copy.txt");
+        recovered.erase(std::remove(recovered.begin(), recovered.end(), '\r'), recovered.end());
+        EXPECT_TRUE(recovered == text) << recovered.size() << " bytes recovered of " << text.size();
         std::remove("copy.txt");
         std::system("rm -rf .morak-preserve mrk_*");
     }
