@@ -55,7 +55,7 @@ void empty_buffer(CutBuffer& buffer) {
 void read_buffer_block(const CutBuffer& buffer, int k, char* out) {
     int fd = temp_fd;
     bool other = buffer.temp_id != temp_number || temp_fd < 0;
-    if (!other) block_write_pending();  // the block may be the stash, not yet written
+    if (!other) block_write_pending();  // the block may still be on its way to the file
     if (other) {
         char name[TEMP_NAME_SIZE];
         build_temp_name(name, sizeof name, buffer.temp_id);
@@ -356,7 +356,8 @@ void release_temp(int n) {
 }
 
 void close_temp() {
-    // A buffer may name the stash: it must be on file for a put into the next text.
+    // A buffer may name blocks still on their way to the file: they must be there for a put
+    // into the next text.
     if (temp_fd >= 0) block_write_pending();
     write_name_block(nullptr);
     if (temp_fd >= 0) file_close(temp_fd);

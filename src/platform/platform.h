@@ -40,6 +40,13 @@ long file_seek(int fd, long offset, int whence);              // whence 0 start,
 // file position; the bytes done (fewer only at the end of the file), -1 on error.
 long file_read_at(int fd, void* buffer, std::size_t count, long offset);
 long file_write_at(int fd, const void* data, std::size_t count, long offset);
+// Untranslated handles only: write the pieces one after another from a byte offset, in one
+// call where the system allows; the bytes done, -1 on error.
+struct FilePiece {
+    const void* data;
+    std::size_t size;
+};
+long file_write_pieces_at(int fd, const FilePiece* pieces, int count, long offset);
 int  file_close(int fd);
 int  file_sync(int fd);                                       // force the data to disk
 int  file_delete(const char* name);                           // 0 on success

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace morak {
@@ -332,6 +333,43 @@ long file_write_at(int fd, const void* data, std::size_t count, long offset) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return -1;
         done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+long file_write_pieces_at(int fd, const FilePiece* pieces, int count, long offset) {
+    constexpr int MOST = 64;  // pieces given to one system call
+    std::size_t done = 0;
+    int first = 0;
+    std::size_t skip = 0;  // bytes of pieces[first] already written
+    for (;;) {
+        while (first < count && pieces[first].size == skip) {
+            first++;
+            skip = 0;
+        }
+        if (first >= count) break;
+        iovec parts[MOST];
+        int n = 0;
+        for (int i = first; i < count && n < MOST; i++, n++) {
+            std::size_t from = i == first ? skip : 0;
+            parts[n].iov_base = const_cast<char*>(static_cast<const char*>(pieces[i].data) + from);
+            parts[n].iov_len = pieces[i].size - from;
+        }
+        ssize_t wrote = ::pwritev(fd, parts, n, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return -1;
+        done += static_cast<std::size_t>(wrote);
+        // Step over what went out; a short write goes on inside a piece.
+        for (std::size_t left = static_cast<std::size_t>(wrote); left > 0;) {
+            std::size_t rest = pieces[first].size - skip;
+            std::size_t step = left < rest ? left : rest;
+            skip += step;
+            left -= step;
+            if (skip == pieces[first].size && left > 0) {
+                first++;
+                skip = 0;
+            }
+        }
     }
     return static_cast<long>(done);
 }

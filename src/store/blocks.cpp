@@ -38,6 +38,16 @@ constexpr int REUSE_AFTER = 256;                  // blocks written before garba
 int           allocated_since_garbage;            // blocks block_alloc() gave out since garbage()
 bool          garbage_read_ok;                    // the last garbage() could read the old header
 
+// Blocks on their way to the temp file: a changed block leaving the cache and a closed stash
+// wait here and go out in block order, each run of neighbouring blocks in one call. Reads
+// through block_get see them as written; everything goes out before a header names it.
+constexpr int PENDING_BLOCKS = 32;
+struct PendingBlock {
+    char          data[BLOCK_SIZE];  // the bytes to write
+    std::uint16_t number;            // the file block they go to
+};
+PendingBlock  pending[PENDING_BLOCKS];            // blocks not yet written
+int           pending_count;                      // entries of pending in use
 std::int32_t  reserved_end;                       // end of the file with every block handed out
 
 // The stash: a file block shared by small cuts from changed blocks, which copy their bytes
@@ -47,15 +57,50 @@ char          stash[BLOCK_SIZE];                  // its bytes so far, then NUL 
 int           stash_used;                         // bytes of it in use
 std::uint16_t stash_number;                       // its file block; 0 = none open
 
+int pending_slot(unsigned number) {
+    for (int i = 0; i < pending_count; i++)
+        if (pending[i].number == number) return i;
+    return -1;
+}
+
+void write_pending() {
+    if (pending_count == 0) return;
+    int order[PENDING_BLOCKS];
+    for (int i = 0; i < pending_count; i++) order[i] = i;
+    std::sort(order, order + pending_count, [](int a, int b) { return pending[a].number < pending[b].number; });
+    for (int i = 0; i < pending_count;) {
+        FilePiece pieces[PENDING_BLOCKS];
+        int n = 0;
+        unsigned first = pending[order[i]].number;
+        while (i < pending_count && pending[order[i]].number == first + n) {
+            pieces[n++] = {pending[order[i]].data, BLOCK_SIZE};
+            i++;
+        }
+        if (file_write_pieces_at(temp_fd, pieces, n, static_cast<long>(first) * BLOCK_SIZE) != n * BLOCK_SIZE) {
+            pending_count = 0;  // the hand-over must not try them again
+            show_message("Trouble writing to tmp file");
+            preserve_and_exit(0);
+        }
+    }
+    pending_count = 0;
+    temp_written = true;
+}
+
+// A block for file block `number`; a later one for the same block replaces it.
+void add_pending(unsigned number, const char* data) {
+    int slot = pending_slot(number);
+    if (slot < 0) {
+        if (pending_count == PENDING_BLOCKS) write_pending();
+        slot = pending_count++;
+        pending[slot].number = static_cast<std::uint16_t>(number);
+    }
+    std::memcpy(pending[slot].data, data, BLOCK_SIZE);
+}
+
 void close_stash() {
     if (stash_number == 0) return;
-    std::uint16_t number = stash_number;
+    add_pending(stash_number, stash);
     stash_number = 0;
-    if (file_write_at(temp_fd, stash, BLOCK_SIZE, static_cast<long>(number) * BLOCK_SIZE) != BLOCK_SIZE) {
-        show_message("Trouble writing to tmp file");
-        preserve_and_exit(0);
-    }
-    temp_written = true;
 }
 
 // A file block for a write: false when the file has grown past what the map can name.
@@ -84,7 +129,8 @@ void block_reset() {
         e.dirty = 0;
     }
     std::memset(block_map, 0, sizeof block_map);
-    // The stash belongs to the text forgotten here.
+    // What was on its way to the file belongs to the text forgotten here.
+    pending_count = 0;
     stash_number = 0;
     reserved_end = 0;
     change_count++;  // every memory of a cached block is stale now
@@ -114,7 +160,10 @@ char* block_get(int logical) {
     CacheEntry& e = block_cache[victim];
     e.logical = static_cast<std::uint16_t>(logical);
     if (block_map[logical] != 0) {
-        if (!read_block_at(temp_fd, static_cast<long>(block_map[logical]) * BLOCK_SIZE, e.data))
+        int slot = pending_slot(block_map[logical]);
+        if (slot >= 0)
+            std::memcpy(e.data, pending[slot].data, BLOCK_SIZE);
+        else if (!read_block_at(temp_fd, static_cast<long>(block_map[logical]) * BLOCK_SIZE, e.data))
             show_message("Error reading back from tmp file!");
     } else {
         std::memset(e.data, 0, BLOCK_SIZE);
@@ -133,11 +182,11 @@ void block_flush(int entry) {
 
     std::int32_t offset = block_alloc();
     // A block number past 16 bits cannot be recorded in the map: the file is unusable.
-    if (!usable(offset) || file_write_at(temp_fd, e.data, BLOCK_SIZE, offset) != BLOCK_SIZE) {
+    if (!usable(offset)) {
         show_message("Trouble writing to tmp file");
         preserve_and_exit(0);
     }
-    temp_written = true;
+    add_pending(static_cast<unsigned>(offset / BLOCK_SIZE), e.data);
     e.dirty = 0;
     block_map[e.logical] = static_cast<std::uint16_t>(offset / BLOCK_SIZE);
 }
@@ -201,6 +250,7 @@ char* block_insert(int logical) {
 
 void block_sync() {
     for (int i = 0; i < CACHE_BLOCKS; i++) block_flush(i);
+    write_pending();
     // A temp file removed while the text is edited (by a cleaner of old files) is made again
     // from the open handle, so that the sync option, the preserve and the recover programs
     // find it under its name.
@@ -233,9 +283,12 @@ std::int32_t block_alloc() {
         int bit = 0;
         while (!(free_map[i] & (1u << bit))) bit++;
         free_map[i] &= static_cast<unsigned char>(~(1u << bit));
+        // Nobody named that block when garbage() freed it: a write still waiting for it is void.
+        int slot = pending_slot(static_cast<unsigned>(i * 8 + bit));
+        if (slot >= 0) pending[slot] = pending[--pending_count];
         return (i * 8 + bit) * BLOCK_SIZE;
     }
-    // A block handed out but not yet written (the stash) lies past the end the file shows.
+    // Blocks handed out but not yet written lie past the end the file shows.
     long end = file_seek(temp_fd, 0, 2);
     if (end >= 0 && end < reserved_end) end = reserved_end;
     if (end < 0 || end > 0x7FFFFFFFL - BLOCK_SIZE) return -1;
@@ -243,7 +296,10 @@ std::int32_t block_alloc() {
     return static_cast<std::int32_t>(end);
 }
 
-void block_write_pending() { close_stash(); }
+void block_write_pending() {
+    close_stash();
+    write_pending();
+}
 
 int block_stash(const char* text, int length, std::uint16_t* number) {
     if (length <= 0 || length > STASH_ROOM) return -1;

@@ -51,7 +51,8 @@ std::int32_t block_alloc();
 // Rebuild free_map: a file block is free unless the current map, the previous header or a
 // cut buffer names it.
 void  garbage();
-// Write out the stash, which closes it: the next stashed bytes go to a fresh block.
+// Write out every block still on its way to the temp file, the stash too (which closes it:
+// the next stashed bytes go to a fresh block).
 void  block_write_pending();
 // Copy `length` bytes of text into the stash, a shared temp-file block written once it is
 // full or closed; returns their offset in it and sets *number to its file block, or -1

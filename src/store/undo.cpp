@@ -58,7 +58,8 @@ void end_change() {
         return;
     }
     if (change_depth > 0) return;
-    // The bytes the change's cuts stashed go out now.
+    // The blocks the change left on their way to the file, and the bytes its cuts stashed,
+    // go out now in a few large writes.
     block_write_pending();
     if (mark_line(cursor) > line_count) cursor = make_mark(line_count, 0);
     if (text_changed) file_flags |= FILE_MODIFIED | FILE_UNDOABLE;
