@@ -208,7 +208,8 @@ void cmd_global(Mark from, Mark to, int code, int bang, char* argument) {
         return;
     }
     char* command = find_pattern_end(argument);
-    if (std::strlen(command) >= GLOBAL_COMMAND_SIZE) {
+    std::size_t command_length = std::strlen(command);
+    if (command_length >= GLOBAL_COMMAND_SIZE) {
         show_message("Global command is too long");
         return;
     }
@@ -225,7 +226,7 @@ void cmd_global(Mark from, Mark to, int code, int bang, char* argument) {
         if (matches != inverted) {
             cursor = make_mark(n, 0);
             char copy[GLOBAL_COMMAND_SIZE];
-            std::snprintf(copy, sizeof copy, "%s", command);
+            std::memcpy(copy, command, command_length + 1);
             report_count = 0;
             run_ex_command(copy, '\\');
             total += report_count;

@@ -117,6 +117,15 @@ void touch(int entry) {
     return true;
 }();
 
+// memchr steps from line to line.
+int newlines_in(const char* data, int used) {
+    const char* end = data + used;
+    int lines = 0;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; p++)
+        lines++;
+    return lines;
+}
+
 void clear_bit(unsigned block) {
     if (block < FREE_MAP_BITS) free_map[block / 8] &= static_cast<unsigned char>(~(1u << (block % 8)));
 }
@@ -191,7 +200,7 @@ void block_flush(int entry) {
     block_map[e.logical] = static_cast<std::uint16_t>(offset / BLOCK_SIZE);
 }
 
-void block_recount(int entry, int lines) {
+void block_recount(int entry, int lines, int used) {
     CacheEntry& e = block_cache[entry];
     int k = e.logical;
     if (k == 0) return;
@@ -200,17 +209,22 @@ void block_recount(int entry, int lines) {
         e.dirty = 0;
         return;
     }
-    if (lines < 0) lines = count_lines(e.data);
+    if (used < 0) used = static_cast<int>(strnlen(e.data, BLOCK_SIZE));
+    if (lines < 0) lines = newlines_in(e.data, used);
     int delta = static_cast<std::int16_t>(lines - (line_index[k] - line_index[k - 1]));
     if (delta != 0) {
         line_count += delta;
-        // The blocks in use end where LINE_INFINITY begins; a plain counted loop over them is
-        // done several entries at a time.
-        int end = std::max(k, last_block());
-        for (int j = k; j <= end; j++) line_index[j] += delta;
+        // The blocks in use end where LINE_INFINITY begins. A deletion early in a long text
+        // moves the index of every later block: eight at a time, which the compiler turns into
+        // vector adds.
+        int end = std::max(k, last_block()) + 1;
+        int j = k;
+        for (; j + 8 <= end; j += 8)
+            for (int i = 0; i < 8; i++) line_index[j + i] += delta;
+        for (; j < end; j++) line_index[j] += delta;
     }
     if (e.data[0] != '\0') {
-        check(lines > 0 && e.data[strnlen(e.data, BLOCK_SIZE) - 1] == '\n');  // whole lines only
+        check(lines > 0 && used > 0 && e.data[used - 1] == '\n');  // whole lines only
         e.dirty = 1;
         return;
     }
@@ -350,21 +364,17 @@ void garbage() {
     for (int i = 0; i < held; i++) clear_bit(old_header[i]);
 }
 
-// memchr steps from line to line.
-int count_lines(const char* data) {
-    const char* end = data + strnlen(data, BLOCK_SIZE);
-    int lines = 0;
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; p++)
-        lines++;
-    return lines;
-}
+int count_lines(const char* data) { return newlines_in(data, static_cast<int>(strnlen(data, BLOCK_SIZE))); }
 
+// The NUL bytes after a block's text hold no newline, so the search for the next one may run
+// to the end of the block; the end of the text is looked for only when there is none.
 int skip_lines(const char* data, std::int32_t skip, int from) {
-    const char* end = data + strnlen(data, BLOCK_SIZE);
+    const char* limit = data + BLOCK_SIZE;
     const char* q = data + from;
-    for (; skip > 0 && q < end; skip--) {
-        const char* nl = static_cast<const char*>(std::memchr(q, '\n', end - q));
-        q = nl == nullptr ? end : nl + 1;
+    for (; skip > 0 && q < limit; skip--) {
+        const char* nl = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(limit - q)));
+        if (nl == nullptr) return std::max(from, static_cast<int>(strnlen(data, BLOCK_SIZE)));
+        q = nl + 1;
     }
     return static_cast<int>(q - data);
 }
@@ -376,9 +386,15 @@ bool read_block_at(int fd, long offset, char* data) {
     return got == BLOCK_SIZE;
 }
 
-// line_index never decreases, so both searches are binary.
+// line_index never decreases, so both searches are binary. Most lookups are for a line of
+// the block found the time before, which is tried first.
 int block_of_line(std::int32_t line) {
-    return static_cast<int>(std::lower_bound(line_index + 1, line_index + MAX_BLOCKS - 1, line) - line_index);
+    static int last_found = 1;
+    int b = last_found;
+    if (line_index[b - 1] < line && line <= line_index[b]) return b;
+    b = static_cast<int>(std::lower_bound(line_index + 1, line_index + MAX_BLOCKS - 1, line) - line_index);
+    last_found = b;
+    return b;
 }
 
 int last_block() {

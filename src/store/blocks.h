@@ -39,9 +39,9 @@ char* block_get(int logical);
 // Write one cache entry back to a fresh file block if it needs it.
 void  block_flush(int entry);
 // After an entry's data changed: update line_index and line_count, mark it dirty, or drop
-// the block from the text when it became empty. `lines`: how many lines the data now holds,
-// when the caller knows (-1: count them).
-void  block_recount(int entry, int lines = -1);
+// the block from the text when it became empty. `lines` and `used`: how many lines and bytes
+// of text the data now holds, when the caller knows (-1: count them).
+void  block_recount(int entry, int lines = -1, int used = -1);
 // Insert an empty logical block at `logical`; later blocks move up by one.
 char* block_insert(int logical);
 // Flush every entry; with the sync option, make the system commit the file.

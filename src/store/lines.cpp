@@ -24,7 +24,7 @@ namespace {
 // Where the line after the last one fetched starts, while no change or cache miss intervenes.
 std::int32_t  next_line;             // that line's number; 0 = memory not usable
 const char*   next_start;            // its first byte inside its cache block
-const char*   next_end;              // the end of that cache block's text
+const char*   next_limit;            // the end of that cache block
 std::uint32_t next_change_count;     // change_count when it was remembered
 std::int32_t  next_block_last;       // last line of that cache block
 
@@ -61,33 +61,39 @@ char* fetch_line(std::int32_t n) {
         next_line = 0;
         return line_buffer;
     }
+    // The NUL bytes after a block's text hold no newline: the searches run to the end of the
+    // block, and the end of the text is looked for only where a newline is missing.
     const char* p;
-    const char* block_end;
+    const char* limit;
     if (next_line != 0 && n == next_line && change_count == next_change_count) {
         p = next_start;
-        block_end = next_end;
+        limit = next_limit;
     } else {
         int b = block_of_line(n);
         next_block_last = line_index[b];
         p = block_get(b);
-        block_end = p + strnlen(p, BLOCK_SIZE);  // the block's text ends at its first NUL
-        for (std::int32_t skip = n - line_index[b - 1] - 1; skip > 0 && p < block_end; skip--) {
-            const char* nl = static_cast<const char*>(std::memchr(p, '\n', block_end - p));
-            p = nl == nullptr ? block_end : nl + 1;
+        limit = p + BLOCK_SIZE;
+        for (std::int32_t skip = n - line_index[b - 1] - 1; skip > 0; skip--) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', limit - p));
+            if (nl == nullptr) {
+                p += strnlen(p, limit - p);
+                break;
+            }
+            p = nl + 1;
         }
     }
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', block_end - p));
-    int len = static_cast<int>((nl == nullptr ? block_end : nl) - p);
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', limit - p));
+    int len = static_cast<int>(nl != nullptr ? nl - p : strnlen(p, limit - p));
     if (len > 2047) len = 2047;
     std::memcpy(line_buffer, p, len);
     line_buffer[len] = '\0';
     last_line = n;
     last_start = p;
     last_change_count = change_count;
-    if (n < next_block_last && p + len < block_end && p[len] == '\n') {
+    if (n < next_block_last && nl != nullptr) {
         next_line = n + 1;
-        next_start = p + len + 1;
-        next_end = block_end;
+        next_start = nl + 1;
+        next_limit = limit;
         next_change_count = change_count;
     } else {
         next_line = 0;
@@ -113,7 +119,7 @@ void remember_line_start(std::int32_t n, const char* start) {
     if (b == 0 || block_of_line(n) != b || (start != data && start[-1] != '\n') || *start == '\0') return;
     next_line = n;
     next_start = start;
-    next_end = data + strnlen(data, BLOCK_SIZE);
+    next_limit = data + BLOCK_SIZE;
     next_change_count = change_count;
     next_block_last = line_index[b];
 }

@@ -55,13 +55,14 @@ void insert_bytes(char* p, int at, const char* text, int len) {
     std::memcpy(p + at, text, len);
 }
 
-// Remove bytes [from, to) of a block and NUL the bytes freed at its end.
-void remove_bytes(char* p, int from, int to) {
-    int used = text_length(p);
+// Remove bytes [from, to) of a block whose text is `used` bytes and NUL the bytes freed at
+// its end; returns the bytes left.
+int remove_bytes(char* p, int from, int to, int used) {
     if (to > used) to = used;
-    if (to <= from) return;
+    if (to <= from) return used;
     std::memmove(p + from, p + to, used - to);
     std::memset(p + used - (to - from), 0, to - from);
+    return used - (to - from);
 }
 
 // Where from's line starts in the cache when fetch_line knew it as the deletion began, and
@@ -85,17 +86,17 @@ void delete_blocks(Mark from, Mark to, bool keep_apart) {
         int ls = known_from != nullptr && block_entry(known_from) == entry ? static_cast<int>(known_from - p)
                                                                          : skip_lines(p, fl - line_index[b1 - 1] - 1);
         int s = ls + fo;
-        int e = to_end ? text_length(p) : skip_lines(p, tl - fl, ls) + too;
-        remove_bytes(p, s, e);
+        int used = text_length(p);
+        int e = to_end ? used : skip_lines(p, tl - fl, ls) + too;
+        used = remove_bytes(p, s, e, used);
         // The newlines of lines fl to tl - 1 went; the text keeps its final newline when the
         // part of a line before `from` is left.
         int lines = line_index[b1] - line_index[b1 - 1] - (tl - fl);
-        int used = text_length(p);
         if (to_end && used > 0 && p[used - 1] != '\n') {
-            p[used] = '\n';
+            p[used++] = '\n';
             lines++;
         }
-        block_recount(entry, lines);
+        block_recount(entry, lines, used);
         if (block_cache[entry].logical != 0) deleted_at = p + s;
         return;
     }
@@ -145,7 +146,7 @@ void delete_blocks(Mark from, Mark to, bool keep_apart) {
     } else {
         std::memset(p1 + ls, 0, BLOCK_SIZE - ls);
     }
-    remove_bytes(p2, 0, e);
+    remove_bytes(p2, 0, e, used2);
 
     if (jl > 0) {
         int used1 = text_length(p1);
