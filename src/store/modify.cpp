@@ -34,6 +34,17 @@ int text_length(const char* p) { return static_cast<int>(strnlen(p, BLOCK_SIZE))
 
 int line_length(std::int32_t line) { return static_cast<int>(std::strlen(fetch_line(line))); }
 
+// The furthest mark: a change past every mark leaves the marks alone without visiting each.
+// Four at a time, which the compiler turns into vector compares.
+Mark last_mark() {
+    Mark top[4] = {};
+    int i = 0;
+    for (; i + 4 <= NUM_MARKS; i += 4)
+        for (int k = 0; k < 4; k++) top[k] = std::max(top[k], marks[i + k]);
+    for (; i < NUM_MARKS; i++) top[0] = std::max(top[0], marks[i]);
+    return std::max(std::max(top[0], top[1]), std::max(top[2], top[3]));
+}
+
 // A position in its canonical form: inside the text, an offset past the newline is the start
 // of the next line, and an offset further out is the end of the line.
 Mark canonical(Mark m) {
@@ -233,13 +244,13 @@ void add_merge(int b, int entry, std::size_t out) {
             std::memcpy(p + out, next, next_used);
             out += next_used;
             std::memset(p + out, 0, BLOCK_SIZE - out);
-            block_recount(entry);
+            block_recount(entry, -1, static_cast<int>(out));
             std::memset(next, 0, BLOCK_SIZE);
-            block_recount(next_entry);
+            block_recount(next_entry, 0, 0);
         }
     }
     std::memset(p + out, 0, BLOCK_SIZE - out);
-    block_recount(entry);
+    block_recount(entry, -1, static_cast<int>(out));
 }
 
 }  // namespace
@@ -264,7 +275,9 @@ void delete_text(Mark from, Mark to) {
     // A deletion inside one line that takes its newline changes every line after it.
     redraw_range(fl, same_line && tl > fl ? LINE_INFINITY : tl, keep_apart ? fl + 1 : fl);
 
+    Mark top = last_mark();
     for (Mark& m : marks) {
+        if (top <= from) break;
         if (m <= from) continue;
         if (keep_apart) {
             if (m < to) m = to;
@@ -292,8 +305,9 @@ void delete_text(Mark from, Mark to) {
         block_recount(most_recent);
         cursor = make_mark(1, 0);
     }
-    for (Mark& m : marks)
-        if (m > line_count * MARK_LINE) m = line_count * MARK_LINE;
+    if (last_mark() > line_count * MARK_LINE)
+        for (Mark& m : marks)
+            if (m > line_count * MARK_LINE) m = line_count * MARK_LINE;
     // The line after the deletion starts where it began: a walk down the text reads on there.
     if (resume != nullptr) remember_line_start(fl, resume);
 }
@@ -337,14 +351,16 @@ void add_text(Mark at, const char* text) {
     else
         redraw_range(l, l, l + n);
 
-    for (Mark& m : marks) {
-        if (m < at) continue;
-        if (mark_line(m) > l)
-            m += n * MARK_LINE;
-        else if (n > 0)
-            m = make_mark(l + n, mark_offset(m) - offset + tail);
-        else
-            m += tail;
+    if (last_mark() >= at) {
+        for (Mark& m : marks) {
+            if (m < at) continue;
+            if (mark_line(m) > l)
+                m += n * MARK_LINE;
+            else if (n > 0)
+                m = make_mark(l + n, mark_offset(m) - offset + tail);
+            else
+                m += tail;
+        }
     }
 
     bool appending = l > line_count;  // after the last line
@@ -422,42 +438,50 @@ bool replace_in_line(Mark from, Mark to, const char* text) {
         start = skip_lines(p, l - line_index[b - 1] - 1);
     }
     int entry = most_recent;
-    int used = text_length(p);
-    const char* nl = static_cast<const char*>(std::memchr(p + start, '\n', used - start));
+    // The NUL bytes after the block's text hold no newline. The text's length is needed only
+    // when the line changes its length or the block may take in the next one.
+    const char* nl = static_cast<const char*>(std::memchr(p + start, '\n', BLOCK_SIZE - start));
     if (nl == nullptr) return false;
     int len = static_cast<int>(nl - (p + start));
     int removed = too - fo;
     int line_after = len - removed + length;
+    bool merges = length > 0 && line_index[b] < line_count && line_index[b + 1] - line_index[b] < MERGE_LINES;
+    int used = length != removed || merges ? text_length(p) : -1;
     if (too > len || line_after > MAX_LINE_LENGTH || used - removed + length > BLOCK_TEXT) return false;
 
+    Mark top = last_mark();
     if (removed > 0) {
         change_count++;
         text_changed = 1;
         redraw_range(l, l, l);
-        for (Mark& m : marks) {
-            if (m <= from) continue;
-            if (m < to)
-                m = from;
-            else if (mark_line(m) == l)
-                m -= removed;
+        if (top > from) {
+            for (Mark& m : marks) {
+                if (m <= from) continue;
+                if (m < to)
+                    m = from;
+                else if (mark_line(m) == l)
+                    m -= removed;
+            }
         }
-        for (Mark& m : marks)
-            if (m > line_count * MARK_LINE) m = line_count * MARK_LINE;
+        if (top > line_count * MARK_LINE)
+            for (Mark& m : marks)
+                if (m > line_count * MARK_LINE) m = line_count * MARK_LINE;
     }
     if (length > 0) {
         change_count++;
         text_changed = 1;
         redraw_range(l, l, l);
-        for (Mark& m : marks)
-            if (m >= from && mark_line(m) == l) m += length;
+        if (top >= from)
+            for (Mark& m : marks)
+                if (m >= from && mark_line(m) == l) m += length;
     }
 
     int at = start + fo;
-    std::memmove(p + at + length, p + start + too, used - (start + too));
+    if (length != removed) std::memmove(p + at + length, p + start + too, used - (start + too));
     std::memcpy(p + at, text, length);
     int now = used - removed + length;
-    if (now < used) std::memset(p + now, 0, used - now);
-    if (length > 0 && line_index[b] < line_count && line_index[b + 1] - line_index[b] < MERGE_LINES)
+    if (length < removed) std::memset(p + now, 0, used - now);
+    if (merges)
         add_merge(b, entry, now);
     else if (removed > 0 || length > 0)
         block_cache[entry].dirty = 1;  // the block keeps its lines: all a recount would do
