@@ -555,8 +555,37 @@ PatternPtr re_compile(const char* pattern) {
     return nullptr;
 }
 
+namespace {
+
+// The literal bytes of a program that is nothing else (group 0 around them) and their
+// count, or null: such a pattern matched exactly is a plain search for the bytes. In UTF-8
+// mode the first byte must be ASCII, which only ever starts a character.
+const unsigned char* plain_bytes(const CompiledPattern& pattern, std::size_t* count) {
+    const std::vector<unsigned char>& prog = pattern.program;
+    std::size_t size = prog.size();
+    if (pattern.anchored || size < 5 || prog[0] != RE_ESCAPE || prog[1] != RE_OPEN ||
+        prog[size - 2] != RE_ESCAPE || prog[size - 1] != RE_CLOSE)
+        return nullptr;
+    if (std::memchr(prog.data() + 2, RE_ESCAPE, size - 4) != nullptr) return nullptr;
+    if (opt_utf8 && prog[2] >= 0x80) return nullptr;
+    *count = size - 4;
+    return prog.data() + 2;
+}
+
+}  // namespace
+
 int re_match(CompiledPattern* pattern, const char* text, int at_line_start, const char* line) {
     if (pattern == nullptr || text == nullptr || pattern->program.empty()) return 0;
+    std::size_t count = 0;
+    const unsigned char* bytes = opt_ignorecase ? nullptr : plain_bytes(*pattern, &count);
+    if (bytes != nullptr) {
+        const char* found = count == 1 ? std::strchr(text, bytes[0])
+                                       : static_cast<const char*>(memmem(text, std::strlen(text), bytes, count));
+        if (found == nullptr) return 0;
+        pattern->group_start[0] = found;
+        pattern->group_end[0] = found + count;
+        return 1;
+    }
     Matcher m(*pattern, text, at_line_start != 0, line);
     const unsigned char first = pattern->first_char;
     const long need = pattern->min_length;
@@ -571,6 +600,11 @@ int re_match(CompiledPattern* pattern, const char* text, int at_line_start, cons
         // In UTF-8 mode a match begins only where a character does (first_char is ASCII).
         for (const char* at = text;; at += m.utf8 ? char_len_at(at, m.rest_of(at), 0) : 1) {
             if (first != 0) {
+                // Without ignorecase the first byte is found by the library's search.
+                if (!m.icase) {
+                    at = std::strchr(at, first);
+                    if (at == nullptr) return 0;
+                }
                 while (*at && !m.same(first, static_cast<unsigned char>(*at))) ++at;
                 if (*at == 0) return 0;
             }
