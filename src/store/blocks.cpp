@@ -50,6 +50,15 @@ PendingBlock  pending[PENDING_BLOCKS];            // blocks not yet written
 int           pending_count;                      // entries of pending in use
 std::int32_t  reserved_end;                       // end of the file with every block handed out
 
+// Blocks read ahead: a cache miss on the block after the one missed before (a walk down the
+// text) reads the run of neighbouring file blocks that holds it in one call. Kept by file
+// block; handing one of them out again, or writing over it, voids them.
+constexpr int AHEAD_BLOCKS = 32;
+char          ahead[AHEAD_BLOCKS][BLOCK_SIZE];    // file blocks ahead_first and on
+unsigned      ahead_first;                        // file block of ahead[0]
+unsigned      ahead_count;                        // blocks in ahead; 0 = none
+int           last_missed;                        // logical block of the last cache miss
+
 // The stash: a file block shared by small cuts from changed blocks, which copy their bytes
 // into it rather than have the whole changed block written for them.
 constexpr int STASH_ROOM = BLOCK_SIZE - 2;        // a cut's end offset stays below 2047
@@ -76,6 +85,7 @@ void write_pending() {
             pieces[n++] = {pending[order[i]].data, BLOCK_SIZE};
             i++;
         }
+        if (first < ahead_first + ahead_count && ahead_first < first + n) ahead_count = 0;
         if (file_write_pieces_at(temp_fd, pieces, n, static_cast<long>(first) * BLOCK_SIZE) != n * BLOCK_SIZE) {
             pending_count = 0;  // the hand-over must not try them again
             show_message("Trouble writing to tmp file");
@@ -101,6 +111,26 @@ void close_stash() {
     if (stash_number == 0) return;
     add_pending(stash_number, stash);
     stash_number = 0;
+}
+
+// File block `number` as the file holds it, from the blocks read ahead, which are read first
+// when the miss on logical block `logical` follows the last one: the file blocks from `number`
+// up to the furthest that one of the next logical blocks lies in, where that is close enough.
+bool read_ahead(int logical, unsigned number, char* data) {
+    if (number - ahead_first >= ahead_count && logical == last_missed + 1) {
+        unsigned count = 1;
+        for (int k = logical + 1; k < logical + AHEAD_BLOCKS && k < MAX_BLOCKS; k++) {
+            unsigned next = block_map[k];
+            if (next > number && next - number < AHEAD_BLOCKS) count = std::max(count, next - number + 1);
+        }
+        if (count < 2) return false;
+        long got = file_read_at(temp_fd, ahead, count * BLOCK_SIZE, static_cast<long>(number) * BLOCK_SIZE);
+        ahead_first = number;
+        ahead_count = got > 0 ? static_cast<unsigned>(got / BLOCK_SIZE) : 0;
+    }
+    if (number - ahead_first >= ahead_count) return false;
+    std::memcpy(data, ahead[number - ahead_first], BLOCK_SIZE);
+    return true;
 }
 
 // A file block for a write: false when the file has grown past what the map can name.
@@ -142,6 +172,8 @@ void block_reset() {
     pending_count = 0;
     stash_number = 0;
     reserved_end = 0;
+    ahead_count = 0;
+    last_missed = 0;
     change_count++;  // every memory of a cached block is stale now
 }
 
@@ -172,11 +204,13 @@ char* block_get(int logical) {
         int slot = pending_slot(block_map[logical]);
         if (slot >= 0)
             std::memcpy(e.data, pending[slot].data, BLOCK_SIZE);
-        else if (!read_block_at(temp_fd, static_cast<long>(block_map[logical]) * BLOCK_SIZE, e.data))
+        else if (!read_ahead(logical, block_map[logical], e.data) &&
+                 !read_block_at(temp_fd, static_cast<long>(block_map[logical]) * BLOCK_SIZE, e.data))
             show_message("Error reading back from tmp file!");
     } else {
         std::memset(e.data, 0, BLOCK_SIZE);
     }
+    last_missed = logical;
     change_count++;
     e.dirty = 0;
     touch(victim);
@@ -297,9 +331,12 @@ std::int32_t block_alloc() {
         int bit = 0;
         while (!(free_map[i] & (1u << bit))) bit++;
         free_map[i] &= static_cast<unsigned char>(~(1u << bit));
-        // Nobody named that block when garbage() freed it: a write still waiting for it is void.
-        int slot = pending_slot(static_cast<unsigned>(i * 8 + bit));
+        // Nobody named that block when garbage() freed it: a write still waiting for it is
+        // void, and what was read ahead of it will be out of date.
+        unsigned number = static_cast<unsigned>(i * 8 + bit);
+        int slot = pending_slot(number);
         if (slot >= 0) pending[slot] = pending[--pending_count];
+        if (number - ahead_first < ahead_count) ahead_count = 0;
         return (i * 8 + bit) * BLOCK_SIZE;
     }
     // Blocks handed out but not yet written lie past the end the file shows.

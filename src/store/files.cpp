@@ -1,6 +1,7 @@
 // Loading and saving files, the file status flags, the name block and per-file commands.
 #include "store/files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +43,11 @@ constexpr char CONTROL_Z  = 0x1A;
 // ends (and a closing Ctrl-Z), so that the recover program writes the text back that way.
 constexpr const char* FORM_CRLF           = "form=crlf";
 constexpr const char* FORM_CRLF_CONTROL_Z = "form=crlf+ctrl-z";
+
+// A file is read and written through this buffer, 64 KB a call rather than a block.
+char          file_buffer[64 * 1024];  // bytes of the file being loaded or written
+std::size_t   buffer_used;             // bytes in file_buffer
+std::size_t   buffer_taken;            // of them, bytes handed on when loading
 
 // A fatal load or temp-file error: ex mode first, so that the message is written at once;
 // then the terminal is restored and the process ends with status 9. A changed text goes to
@@ -128,12 +134,43 @@ int filter_bytes(char* data, int count) {
     return kept;
 }
 
+// Up to count bytes of the file being loaded, through file_buffer; 0 at its end, -1 on error.
+long buffered_read(int fd, char* out, std::size_t count) {
+    if (buffer_taken == buffer_used) {
+        long n = file_read(fd, file_buffer, sizeof file_buffer);
+        if (n <= 0) return n;
+        buffer_used = static_cast<std::size_t>(n);
+        buffer_taken = 0;
+    }
+    std::size_t n = std::min(count, buffer_used - buffer_taken);
+    std::memcpy(out, file_buffer + buffer_taken, n);
+    buffer_taken += n;
+    return static_cast<long>(n);
+}
+
+// Adds bytes to the file being written through file_buffer (null: writes out what is there);
+// false when the file does not take them.
+bool buffered_write(int fd, const char* data, std::size_t count) {
+    if (data == nullptr || buffer_used + count > sizeof file_buffer) {
+        if (buffer_used > 0 && file_write(fd, file_buffer, buffer_used) != static_cast<long>(buffer_used)) {
+            buffer_used = 0;
+            return false;
+        }
+        buffer_used = 0;
+    }
+    if (data == nullptr) return true;
+    std::memcpy(file_buffer + buffer_used, data, count);
+    buffer_used += count;
+    return true;
+}
+
 // Set by read_text in UTF-8 mode when the text holds a byte that begins no character.
 bool text_not_utf8;
 
 // Fill logical blocks from 1 up with the file's text.
 void read_text(int fd) {
     text_not_utf8 = false;
+    buffer_used = buffer_taken = 0;
     line_count = 0;
     int b = 1, k = 0;
     char* block = block_get(b);
@@ -141,7 +178,7 @@ void read_text(int fd) {
         // Fill the block before splitting it, so that a short read (dropped CRs, bytes
         // removed by beautify) never breaks a line that would have fitted.
         while (k < LOAD_LIMIT) {
-            long n = file_read(fd, block + k, static_cast<std::size_t>(LOAD_LIMIT - k));
+            long n = buffered_read(fd, block + k, static_cast<std::size_t>(LOAD_LIMIT - k));
             if (n < 0) {
                 file_close(fd);
                 file_close(temp_fd);
@@ -497,13 +534,15 @@ int save_file(const char* name, int force) {
 
     long chars = 0;
     bool ok = true;
+    buffer_used = 0;
     for (int b = 1; ok && b < MAX_BLOCKS && line_index[b] != LINE_INFINITY; ++b) {
         const char* block = block_get(b);
         if (block[0] == 0) break;
-        long length = static_cast<long>(strnlen(block, BLOCK_SIZE));
-        ok = file_write(w.fd, block, static_cast<std::size_t>(length)) == length;
-        chars += length;
+        std::size_t length = strnlen(block, BLOCK_SIZE);
+        ok = buffered_write(w.fd, block, length);
+        chars += static_cast<long>(length);
     }
+    ok = ok && buffered_write(w.fd, nullptr, 0);
     if (ok) {
         ok = finish_text_write(w, name);
     } else {
