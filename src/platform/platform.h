@@ -80,8 +80,8 @@ struct TextForm {
     bool dos = false;        // it has, and every one follows a CR
     bool control_z = false;  // the last byte is a Ctrl-Z
 };
-// Reads the whole file behind an open handle (without moving its position); false on a
-// read error.
+// Reads the file behind an open handle (without moving its position) up to its first "\n"
+// without a CR, or the whole of a DOS file, and its last byte; false on a read error.
 bool file_text_form(int fd, TextForm* form);
 
 // ---- Processes and environment -------------------------------------------------------------

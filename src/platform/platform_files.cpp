@@ -460,6 +460,15 @@ bool file_text_form(int fd, TextForm* form) {
         }
         previous = end[-1];
         offset += n;
+        // One newline without its CR settles the form: only the last byte is still wanted.
+        if (!all_after_cr) {
+            struct stat st;
+            if (::fstat(fd, &st) != 0) return false;
+            if (st.st_size > offset && file_read_at(fd, &previous, 1, static_cast<long>(st.st_size) - 1) != 1)
+                return false;
+            offset = std::max(offset, static_cast<long>(st.st_size));
+            break;
+        }
     }
     form->newline = newlines > 0;
     form->dos = newlines > 0 && all_after_cr;

@@ -102,6 +102,7 @@ TEST_F(Files, TheFormOfATextFile) {
         {"LF and Ctrl-Z",      "a\n\x1a",            true,  false, true},
         {"CR across reads",    wide + "\r\n",        true,  true,  false},
         {"LF across reads",    wide + "\n\r\n",      true,  false, false},
+        {"LF, Ctrl-Z reads on", "a\n" + wide + "\x1a", true,  false, true},
     };
     for (const Case& c : cases) {
         write_raw(path("t"), c.raw);
