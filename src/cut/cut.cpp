@@ -44,10 +44,12 @@ CutBuffer* buffer_for(int c) {
     return nullptr;
 }
 
+// The block list keeps its memory for the buffer's next text: a global command that cuts
+// line after line would otherwise allocate and free a list for every line.
 void empty_buffer(CutBuffer& buffer) {
     if (buffer.nblocks <= 0) return;
     buffer.nblocks = 0;
-    std::vector<std::uint16_t>().swap(buffer.blocks);
+    buffer.blocks.clear();
     release_temp(buffer.temp_id);
 }
 
@@ -104,9 +106,11 @@ void cut_text(Mark from, Mark to) {
     bool append = false;
     if (cut_name == 0) {
         empty_buffer(cut_buffers[NUMBERED + 8]);
-        for (int i = NUMBERED + 8; i > NUMBERED; i--) cut_buffers[i] = std::move(cut_buffers[i - 1]);
-        cut_buffers[NUMBERED] = CutBuffer{};
+        std::rotate(cut_buffers + NUMBERED, cut_buffers + NUMBERED + 8, cut_buffers + NUMBERED + 9);
         buffer = &cut_buffers[NUMBERED];
+        std::vector<std::uint16_t> list = std::move(buffer->blocks);
+        *buffer = CutBuffer{};
+        buffer->blocks = std::move(list);
     } else if ((cut_name >= 'a' && cut_name <= 'z') || cut_name == '.') {
         buffer = buffer_for(cut_name);
         empty_buffer(*buffer);

@@ -156,6 +156,17 @@ int newlines_in(const char* data, int used) {
     return lines;
 }
 
+// Adds delta to line_index[from, to): a deletion early in a long text moves the index of
+// every later block. Sixteen at a time, which the compiler turns into vector adds, as wide as
+// the processor has.
+__attribute__((target_clones("avx2", "default")))
+void shift_line_index(int from, int to, int delta) {
+    int j = from;
+    for (; j + 16 <= to; j += 16)
+        for (int i = 0; i < 16; i++) line_index[j + i] += delta;
+    for (; j < to; j++) line_index[j] += delta;
+}
+
 void clear_bit(unsigned block) {
     if (block < FREE_MAP_BITS) free_map[block / 8] &= static_cast<unsigned char>(~(1u << (block % 8)));
 }
@@ -248,14 +259,8 @@ void block_recount(int entry, int lines, int used) {
     int delta = static_cast<std::int16_t>(lines - (line_index[k] - line_index[k - 1]));
     if (delta != 0) {
         line_count += delta;
-        // The blocks in use end where LINE_INFINITY begins. A deletion early in a long text
-        // moves the index of every later block: eight at a time, which the compiler turns into
-        // vector adds.
-        int end = std::max(k, last_block()) + 1;
-        int j = k;
-        for (; j + 8 <= end; j += 8)
-            for (int i = 0; i < 8; i++) line_index[j + i] += delta;
-        for (; j < end; j++) line_index[j] += delta;
+        // The blocks in use end where LINE_INFINITY begins.
+        shift_line_index(k, std::max(k, last_block()) + 1, delta);
     }
     if (e.data[0] != '\0') {
         check(lines > 0 && used > 0 && e.data[used - 1] == '\n');  // whole lines only
