@@ -579,8 +579,11 @@ int re_match(CompiledPattern* pattern, const char* text, int at_line_start, cons
     std::size_t count = 0;
     const unsigned char* bytes = opt_ignorecase ? nullptr : plain_bytes(*pattern, &count);
     if (bytes != nullptr) {
-        const char* found = count == 1 ? std::strchr(text, bytes[0])
-                                       : static_cast<const char*>(memmem(text, std::strlen(text), bytes, count));
+        // Lines are short: the first byte found, the rest compared (never past the NUL).
+        const char* found = std::strchr(text, bytes[0]);
+        const char* rest = reinterpret_cast<const char*>(bytes + 1);
+        while (count > 1 && found != nullptr && std::strncmp(found + 1, rest, count - 1) != 0)
+            found = std::strchr(found + 1, bytes[0]);
         if (found == nullptr) return 0;
         pattern->group_start[0] = found;
         pattern->group_end[0] = found + count;

@@ -31,6 +31,7 @@ std::int32_t  next_block_last;       // last line of that cache block
 // Where the last line fetched starts, under the same condition.
 std::int32_t  last_line;             // its number; 0 = none
 const char*   last_start;            // its first byte inside its cache block
+const char*   last_limit;            // the end of that cache block
 std::uint32_t last_change_count;     // change_count when it was fetched
 
 bool          current_valid;         // current_text still holds current_number
@@ -68,6 +69,9 @@ char* fetch_line(std::int32_t n) {
     if (next_line != 0 && n == next_line && change_count == next_change_count) {
         p = next_start;
         limit = next_limit;
+    } else if (last_line != 0 && n == last_line && change_count == last_change_count) {
+        p = last_start;  // the same line again: a command on the line a global just read
+        limit = last_limit;
     } else {
         int b = block_of_line(n);
         next_block_last = line_index[b];
@@ -89,6 +93,7 @@ char* fetch_line(std::int32_t n) {
     line_buffer[len] = '\0';
     last_line = n;
     last_start = p;
+    last_limit = limit;
     last_change_count = change_count;
     if (n < next_block_last && nl != nullptr) {
         next_line = n + 1;
