@@ -576,8 +576,21 @@ const unsigned char* plain_bytes(const CompiledPattern& pattern, std::size_t* co
 
 int re_match(CompiledPattern* pattern, const char* text, int at_line_start, const char* line) {
     if (pattern == nullptr || text == nullptr || pattern->program.empty()) return 0;
-    std::size_t count = 0;
-    const unsigned char* bytes = opt_ignorecase ? nullptr : plain_bytes(*pattern, &count);
+    // A global matches one pattern against every line: whether it is plain is kept for it
+    // until the next compile (which a freed pattern's address needs before it is used again).
+    static const CompiledPattern* known = nullptr;
+    static std::uint32_t known_compile = 0;
+    static unsigned char known_utf8 = 0;
+    static const unsigned char* known_bytes = nullptr;
+    static std::size_t known_count = 0;
+    if (pattern != known || re_compile_count != known_compile || opt_utf8 != known_utf8) {
+        known = pattern;
+        known_compile = re_compile_count;
+        known_utf8 = opt_utf8;
+        known_bytes = plain_bytes(*pattern, &known_count);
+    }
+    std::size_t count = known_count;
+    const unsigned char* bytes = opt_ignorecase ? nullptr : known_bytes;
     if (bytes != nullptr) {
         // Lines are short: the first byte found, the rest compared (never past the NUL).
         const char* found = std::strchr(text, bytes[0]);
