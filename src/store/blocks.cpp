@@ -192,6 +192,11 @@ char* block_get(int logical) {
     if (logical == 0) return reinterpret_cast<char*>(block_map);
     check(logical > 0 && logical < MAX_BLOCKS);
     if (logical < 0 || logical >= MAX_BLOCKS) logical = MAX_BLOCKS - 1;
+    // Most requests are for the block just used: it becomes both of the protected entries.
+    if (block_cache[most_recent].logical == logical) {
+        second_recent = most_recent;
+        return block_cache[most_recent].data;
+    }
     for (int i = 0; i < CACHE_BLOCKS; i++) {
         if (block_cache[i].logical == logical) {
             touch(i);

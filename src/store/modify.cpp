@@ -34,15 +34,16 @@ int text_length(const char* p) { return static_cast<int>(strnlen(p, BLOCK_SIZE))
 
 int line_length(std::int32_t line) { return static_cast<int>(std::strlen(fetch_line(line))); }
 
-// The furthest mark: a change past every mark leaves the marks alone without visiting each.
-// Four at a time, which the compiler turns into vector compares.
-Mark last_mark() {
-    Mark top[4] = {};
+// Whether a mark lies after `at`: a change past every mark leaves the marks alone without
+// visiting each. Four at a time, as vector subtracts (a mark after at makes at - mark
+// negative; marks and positions are never negative, so nothing overflows).
+bool mark_after(Mark at) {
+    std::uint32_t any[4] = {};
     int i = 0;
     for (; i + 4 <= NUM_MARKS; i += 4)
-        for (int k = 0; k < 4; k++) top[k] = std::max(top[k], marks[i + k]);
-    for (; i < NUM_MARKS; i++) top[0] = std::max(top[0], marks[i]);
-    return std::max(std::max(top[0], top[1]), std::max(top[2], top[3]));
+        for (int k = 0; k < 4; k++) any[k] |= static_cast<std::uint32_t>(at - marks[i + k]);
+    for (; i < NUM_MARKS; i++) any[0] |= static_cast<std::uint32_t>(at - marks[i]);
+    return ((any[0] | any[1] | any[2] | any[3]) >> 31) != 0;
 }
 
 // A position in its canonical form: inside the text, an offset past the newline is the start
@@ -275,9 +276,9 @@ void delete_text(Mark from, Mark to) {
     // A deletion inside one line that takes its newline changes every line after it.
     redraw_range(fl, same_line && tl > fl ? LINE_INFINITY : tl, keep_apart ? fl + 1 : fl);
 
-    Mark top = last_mark();
+    bool any_after = mark_after(from);
     for (Mark& m : marks) {
-        if (top <= from) break;
+        if (!any_after) break;
         if (m <= from) continue;
         if (keep_apart) {
             if (m < to) m = to;
@@ -305,7 +306,7 @@ void delete_text(Mark from, Mark to) {
         block_recount(most_recent);
         cursor = make_mark(1, 0);
     }
-    if (last_mark() > line_count * MARK_LINE)
+    if (mark_after(line_count * MARK_LINE))
         for (Mark& m : marks)
             if (m > line_count * MARK_LINE) m = line_count * MARK_LINE;
     // The line after the deletion starts where it began: a walk down the text reads on there.
@@ -351,7 +352,7 @@ void add_text(Mark at, const char* text) {
     else
         redraw_range(l, l, l + n);
 
-    if (last_mark() >= at) {
+    if (mark_after(at - 1)) {
         for (Mark& m : marks) {
             if (m < at) continue;
             if (mark_line(m) > l)
@@ -449,12 +450,12 @@ bool replace_in_line(Mark from, Mark to, const char* text) {
     int used = length != removed || merges ? text_length(p) : -1;
     if (too > len || line_after > MAX_LINE_LENGTH || used - removed + length > BLOCK_TEXT) return false;
 
-    Mark top = last_mark();
+    bool any_after = mark_after(from - 1);  // a mark at from moves when text goes in there
     if (removed > 0) {
         change_count++;
         text_changed = 1;
         redraw_range(l, l, l);
-        if (top > from) {
+        if (any_after) {
             for (Mark& m : marks) {
                 if (m <= from) continue;
                 if (m < to)
@@ -463,7 +464,7 @@ bool replace_in_line(Mark from, Mark to, const char* text) {
                     m -= removed;
             }
         }
-        if (top > line_count * MARK_LINE)
+        if (mark_after(line_count * MARK_LINE))
             for (Mark& m : marks)
                 if (m > line_count * MARK_LINE) m = line_count * MARK_LINE;
     }
@@ -471,7 +472,7 @@ bool replace_in_line(Mark from, Mark to, const char* text) {
         change_count++;
         text_changed = 1;
         redraw_range(l, l, l);
-        if (top >= from)
+        if (any_after)
             for (Mark& m : marks)
                 if (m >= from && mark_line(m) == l) m += length;
     }
