@@ -433,8 +433,8 @@ bool read_block_at(int fd, long offset, char* data) {
     return got == BLOCK_SIZE;
 }
 
-// line_index never decreases, so both searches are binary. Most lookups are for a line of
-// the block found the time before, which is tried first.
+// line_index never decreases, so both searches are binary. Most lookups find what the one
+// before found, which is tried first.
 int block_of_line(std::int32_t line) {
     static int last_found = 1;
     int b = last_found;
@@ -445,7 +445,11 @@ int block_of_line(std::int32_t line) {
 }
 
 int last_block() {
+    static int last_found = 1;
+    int b = last_found;
+    if (line_index[b + 1] >= LINE_INFINITY && (b == 1 || line_index[b] < LINE_INFINITY)) return b;
     int past = static_cast<int>(std::lower_bound(line_index + 2, line_index + MAX_BLOCKS - 1, LINE_INFINITY) - line_index);
+    last_found = past - 1;
     return past - 1;
 }
 
