@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -141,6 +142,18 @@ struct TerminalState {
     char last_attribute[ATTRIBUTE_SIZE];
 };
 TerminalState shown;
+
+// Moves that change only the column (ch) or only the row (cv), taken from the description
+// when they have the ANSI forms ESC [ n G and ESC [ n d.
+bool has_column_move = false;
+bool has_row_move = false;
+constexpr int MOTION_SIZE = 32;         // longest motion move_to builds, NUL included
+
+bool ansi_move(const char* code, char final) {
+    const char* s = read_string(code);
+    std::size_t n = s ? std::strlen(s) : 0;
+    return n >= 4 && s[0] == '\x1b' && s[1] == '[' && s[n - 1] == final;
+}
 
 bool tracking() { return !opt_pcbios && !batch_mode && screen_rows <= TRACKED_ROWS && screen_cols > 0; }
 bool position_known() { return shown.row >= 0 && shown.column >= 0 && tracking(); }
@@ -333,6 +346,8 @@ void term_setup(const char* name) {
     cap_up = read_required("up");
     cap_vb = read_or_empty("vb");
     cap_cm = read_required("cm");
+    has_column_move = ansi_move("ch", 'G');
+    has_row_move = ansi_move("cv", 'd');
     read_pair("so", "se", &cap_so, &cap_se);
     cap_ti = read_or_empty("ti");
     cap_te = read_or_empty("te");
@@ -562,6 +577,51 @@ void flush_if_full() {
     if (output_fill > OUTPUT_FLUSH_LEVEL) flush_output();
 }
 
+namespace {
+
+// Appends to the motion at *end (begun at start) the shorter of count copies of step (none
+// when step is null) and the numbered move format for n (none when !numbered); false when
+// neither exists or fits in MOTION_SIZE.
+bool append_shorter(char* start, char** end, const char* step, int count, bool numbered, const char* format,
+                    int n) {
+    char number_form[MOTION_SIZE];
+    std::snprintf(number_form, sizeof number_form, format, n);
+    int room = MOTION_SIZE - 1 - static_cast<int>(*end - start);
+    int step_length = step ? static_cast<int>(std::strlen(step)) * count : MOTION_SIZE;
+    int number_length = numbered ? static_cast<int>(std::strlen(number_form)) : MOTION_SIZE;
+    if (std::min(step_length, number_length) > room) return false;
+    if (number_length < step_length) {
+        std::memcpy(*end, number_form, static_cast<std::size_t>(number_length));
+        *end += number_length;
+    } else {
+        for (int i = 0; i < count; i++, *end += step_length / count)
+            std::memcpy(*end, step, static_cast<std::size_t>(step_length / count));
+    }
+    **end = '\0';
+    return true;
+}
+
+// The shortest motion from the known cursor position to (column, row): LF, the description's
+// up or its row-only move for the row, then CR, BS or its column-only move for the column;
+// its length, or MOTION_SIZE when there is none.
+int relative_motion(int column, int row, char* motion) {
+    char* end = motion;
+    *end = '\0';
+    int down = row - shown.row;
+    // LF only on the way to column 0: where a bare LF leaves the column differs.
+    const char* vertical = down > 0 ? (column == 0 ? "\n" : nullptr) : cap_up[0] ? cap_up : nullptr;
+    if (down != 0 && !append_shorter(motion, &end, vertical, std::abs(down), has_row_move, "\x1b[%dd", row + 1))
+        return MOTION_SIZE;
+    int left = shown.column - column;
+    const char* horizontal = column == 0 ? "\r" : left > 0 ? "\b" : nullptr;
+    int steps = column == 0 ? 1 : left;
+    if (left != 0 && !append_shorter(motion, &end, horizontal, steps, has_column_move, "\x1b[%dG", column + 1))
+        return MOTION_SIZE;
+    return static_cast<int>(end - motion);
+}
+
+}  // namespace
+
 void move_to(int column, int row) {
     if (batch_mode) return;
     if (opt_pcbios) {
@@ -570,22 +630,10 @@ void move_to(int column, int row) {
         return;
     }
     const char* motion = cursor_motion(cap_cm, column, row);
+    char shorter[MOTION_SIZE];
     if (position_known()) {
-        // The motion to a known position from a known one can often be shorter than cm.
-        int from_column = shown.column, from_row = shown.row;
-        if (column == from_column && row == from_row) return;
-        int cost = static_cast<int>(std::strlen(motion));
-        int up = static_cast<int>(std::strlen(cap_up));
-        if (column == 0 && row == from_row && cost > 1) {
-            motion = "\r";
-        } else if (column == 0 && row > from_row && row - from_row <= 2 && cost > 2 * (row - from_row)) {
-            motion = row - from_row == 1 ? "\n\r" : "\n\n\r";
-        } else if (row == from_row - 1 && column == from_column && up > 0 && cost > up) {
-            motion = cap_up;
-        } else if (row == from_row - 1 && column == 0 && up > 0 && cost > up + 1) {
-            send_cap("\r");
-            motion = cap_up;
-        }
+        if (column == shown.column && row == shown.row) return;
+        if (relative_motion(column, row, shorter) < static_cast<int>(std::strlen(motion))) motion = shorter;
     }
     send_cap(motion);
     shown.column = column;

@@ -33,6 +33,8 @@ constexpr StringCap string_caps[] = {
     {"up", "up", false},
     {"vb", "vb", false},
     {"cm", "cm", false},
+    {"ch", "ch", false},   // column-only move
+    {"cv", "cv", false},   // row-only move
     {"so", "so", false},
     {"se", "se", false},
     {"ti", "ti", false},

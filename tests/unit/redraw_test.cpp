@@ -256,7 +256,7 @@ TEST_F(RedrawScreen, OneLinePastTheBottomScrolls) {
     start(numbered_lines(30), 9);
     std::string bytes = go(10);
     // To the blank message row, the new line, the scrolling newline, back up a row.
-    EXPECT_EQ(bytes, "\n\rline 10\n\r\x1b[A");
+    EXPECT_EQ(bytes, "\nline 10\n\r\x1b[A");
     EXPECT_EQ(top_line, 2);
     expect_window();
     bytes = go(12);
@@ -289,7 +289,7 @@ TEST_F(RedrawScreen, DeletedLinesGoWithDl) {
     delete_text(make_mark(4, 0), make_mark(6, 0));
     std::string bytes = sent([] { redraw(cursor, 0); });
     // The message row is blank already; the rows that come up are blank: no clearing.
-    EXPECT_EQ(bytes, "\n\r\x1b[M\x1b[M\x1b[8;1Hline 10\n\rline 11\n\r\x1b[3;1H");
+    EXPECT_EQ(bytes, "\n\x1b[M\x1b[M\n\n\n\nline 10\n\rline 11\n\r\x1b[3;1H");
     expect_window();
 }
 
@@ -322,7 +322,7 @@ TEST_F(RedrawScreen, InsertedLines) {
         cursor = make_mark(4, 0);
         std::string bytes = sent([] { redraw(cursor, 0); });
         EXPECT_EQ(count(bytes, "\x1b[L"), c.al);
-        EXPECT_EQ(count(bytes, "\n"), c.rows_drawn);
+        EXPECT_EQ(count(bytes, "new") + count(bytes, "line "), c.rows_drawn);
         expect_window();
         close_store();
     }
@@ -412,9 +412,13 @@ TEST_F(RedrawScreen, RowsFollowTheTextThroughMovesAndChanges) {
         unsigned char number, window;
     };
     const char* bare = "t|test:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:am:";
+    const std::string moves_text = std::string(test::GRID_TERMCAP) + "ch=\\E[%i%dG:cv=\\E[%i%dd:";
+    const char* moves = moves_text.c_str();
     const Setting settings[] = {
         {"every capability", test::GRID_TERMCAP, false, false, 0, 0},
         {"every capability, waiting at the margin", test::GRID_TERMCAP, false, true, 0, 0},
+        {"column-only and row-only moves", moves, false, false, 0, 0},
+        {"column-only and row-only moves, waiting at the margin", moves, false, true, 0, 0},
         {"no line insertion or deletion", bare, false, false, 0, 0},
         {"no line insertion, waiting at the margin", bare, false, true, 0, 0},
         {"console driver", "", true, true, 0, 0},

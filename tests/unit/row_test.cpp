@@ -276,7 +276,7 @@ TEST_F(Row, UpdateWithTheLineNumber) {
     smart_line = 0;
     sent([] { update_line("abcd", 1, 1); });
     EXPECT_EQ(grid.row(0), "     1  abcd");
-    EXPECT_EQ(sent([] { update_line("abXcd", 1, 1); }), "\x1b[1;11H\x1b[@X");
+    EXPECT_EQ(sent([] { update_line("abXcd", 1, 1); }), "\b\b\x1b[@X");
     EXPECT_EQ(grid.row(0), "     1  abXcd");
 }
 

@@ -12,7 +12,8 @@ namespace morak::test {
 
 // Capabilities the grid understands, as a termcap text: cursor motion, clear to the end of
 // the row, line insertion and deletion, reverse scroll, character insertion and deletion,
-// insert mode, standout, bold and the marked region's attribute; clearing the screen.
+// insert mode, standout, bold and the marked region's attribute; clearing the screen. It
+// also follows the column-only and row-only moves ESC [ n G and ESC [ n d.
 inline constexpr const char* GRID_TERMCAP =
     "t|test:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:cl=\\E[2J:al=\\E[L:dl=\\E[M:sr=\\EM:ic=\\E[@:dc=\\E[P:"
     "so=\\E[7m:se=\\E[m:md=\\E[1m:me=\\E[m:mv=\\E[5m:am:li#10:co#40:";
@@ -127,6 +128,12 @@ private:
             case 'H':
                 row_ = std::max(1, params[0]) - 1;
                 col_ = params.size() > 1 ? std::max(1, params[1]) - 1 : 0;
+                break;
+            case 'G':  // to a column of the row
+                col_ = std::min(std::max(1, n), cols_) - 1;
+                break;
+            case 'd':  // to a row, the column staying
+                row_ = std::min(std::max(1, n), rows_) - 1;
                 break;
             case 'K':
                 for (int c = col_; c < cols_; c++) text_[row_][c] = attr_[row_][c] = ' ';

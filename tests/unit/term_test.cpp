@@ -179,29 +179,45 @@ TEST(Primitives, PcbiosModeUsesTheConsole) {
 
 // The terminal layer follows what it sent, and leaves out what would change nothing.
 TEST(KnownTerminal, MotionsTakeTheShortestForm) {
-    setup(FULL);
+    // The same with a column-only and a row-only move, and with forms of them the motion
+    // code does not make, which are not taken.
+    const char* with_moves = "t|test:up=\\E[A:cm=\\E[%i%d;%dH:ce=<ce>:ch=\\E[%i%dG:cv=\\E[%i%dd:li#30:co#90:";
+    const char* other_forms = "t|test:up=\\E[A:cm=\\E[%i%d;%dH:ce=<ce>:ch=<ch>:cv=\\E&%dY:li#30:co#90:";
     struct Case {
         const char* name;
+        const char* termcap;
         int from_column, from_row;   // -1: nothing known
         int column, row;
         const char* bytes;
     };
     const Case cases[] = {
-        {"nothing known", -1, -1, 3, 2, "\x1b[3;4H"},
-        {"already there", 3, 2, 3, 2, ""},
-        {"start of the row", 3, 2, 0, 2, "\r"},
-        {"start of the next row", 3, 2, 0, 3, "\n\r"},
-        {"two rows down", 3, 2, 0, 4, "\n\n\r"},
-        {"one row up", 3, 2, 3, 1, "\x1b[A"},
-        {"start of the row above", 3, 2, 0, 1, "\r\x1b[A"},
-        {"along the row", 3, 2, 9, 2, "\x1b[3;10H"},
+        {"nothing known",              FULL, -1, -1, 3, 2,  "\x1b[3;4H"},
+        {"already there",              FULL, 3, 2, 3, 2,    ""},
+        {"start of the row",           FULL, 3, 2, 0, 2,    "\r"},
+        {"start of the next row",      FULL, 3, 2, 0, 3,    "\n\r"},
+        {"from the start, rows down",  FULL, 0, 2, 0, 5,    "\n\n\n"},
+        {"too many rows down",         FULL, 0, 2, 0, 9,    "\x1b[10;1H"},
+        {"down, not to column 0",      FULL, 3, 2, 3, 3,    "\x1b[4;4H"},
+        {"one row up",                 FULL, 3, 2, 3, 1,    "\x1b[A"},
+        {"start of the row above",     FULL, 3, 2, 0, 1,    "\x1b[A\r"},
+        {"three to the left",          FULL, 9, 2, 6, 2,    "\b\b\b"},
+        {"up and left",                FULL, 9, 2, 8, 1,    "\x1b[A\b"},
+        {"along the row",              FULL, 3, 2, 9, 2,    "\x1b[3;10H"},
+        {"column-only move",           with_moves, 3, 2, 9, 2,   "\x1b[10G"},
+        {"row-only move",              with_moves, 3, 2, 3, 22,  "\x1b[23d"},
+        {"row-only, then start",       with_moves, 9, 20, 0, 5,  "\x1b[6d\r"},
+        {"cursor motion is shorter",   with_moves, 3, 2, 60, 20, "\x1b[21;61H"},
+        {"other forms are not taken",  other_forms, 3, 2, 9, 2,  "\x1b[3;10H"},
+        {"nor a row-only form",        other_forms, 3, 2, 3, 22, "\x1b[23;4H"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        setup(c.termcap);
         forget_terminal_state();
         if (c.from_row >= 0) output_of([&] { move_to(c.from_column, c.from_row); });
         EXPECT_EQ(output_of([&] { move_to(c.column, c.row); }), c.bytes);
     }
+    setup(FULL);
     // Text moves the cursor on; a sequence sent from elsewhere makes the position unknown.
     forget_terminal_state();
     EXPECT_EQ(output_of([] { move_to(0, 5); out_text("abc"); move_to(3, 5); }), "\x1b[6;1Habc");
@@ -213,7 +229,7 @@ TEST(KnownTerminal, RowEndsThatAreBlankAreNotCleared) {
     forget_terminal_state();
     EXPECT_EQ(output_of([] { move_to(0, 1); clear_eol(); clear_eol(); }), "\x1b[2;1H<ce>");
     EXPECT_EQ(output_of([] { out_text("abcdef"); clear_eol(); }), "abcdef");
-    EXPECT_EQ(output_of([] { move_to(2, 1); clear_eol(); move_to(4, 1); clear_eol(); }), "\x1b[2;3H<ce>\x1b[2;5H");
+    EXPECT_EQ(output_of([] { move_to(2, 1); clear_eol(); move_to(4, 1); clear_eol(); }), "\b\b\b\b<ce>\x1b[2;5H");
     EXPECT_TRUE(row_is_blank(1) == false);
     output_of([] { move_to(0, 1); clear_eol(); });
     EXPECT_TRUE(row_is_blank(1));
