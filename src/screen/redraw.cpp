@@ -331,15 +331,16 @@ void redraw(Mark mark, int inputting) {
                 int row = screen_rows - 1 + (change_new_end - change_old_end);
                 move_to(0, row);
                 bool filled = false;  // the row above was filled: the cursor is placed again
+                // No newline after the last text row: the cursor is placed from there.
                 for (std::int32_t l = top_line + row; l <= end; l++, row++) {
                     if (filled) move_to(0, row);
                     clear_eol();
                     filled = false;
                     if (l > line_count) {
                         out_char('~');
-                        out_char('\n');
+                        if (l < end) out_char('\n');
                     } else {
-                        filled = draw_line(fetch_line(l), l, 0);
+                        filled = draw_line(fetch_line(l), l, 0, l < end);
                     }
                 }
             }
@@ -372,20 +373,22 @@ void redraw(Mark mark, int inputting) {
         }
 
         std::int32_t f = std::max(change_from, top_line);
-        if (f <= end && f < change_new_end && !(f == smart_line && f == end)) {
+        if (f == smart_line) f++;  // the cursor's row is right already: the move passes it
+        if (f <= end && f < change_new_end) {
             move_to(0, f - top_line);
             bool filled = false;  // the row above was filled: the cursor is placed again
             for (; f <= end && f < change_new_end; f++) {
                 if (filled) move_to(0, f - top_line);
                 filled = false;
+                bool newline = f < end;  // none after the last text row
                 if (f == smart_line) {
-                    out_char('\n');
+                    if (newline) out_char('\n');
                 } else if (f > line_count || f < shown_low || f > shown_high) {
                     out_char(f > line_count ? '~' : '@');
                     clear_eol();
-                    out_char('\n');
+                    if (newline) out_char('\n');
                 } else {
-                    filled = draw_line(fetch_line(f), f, 1);
+                    filled = draw_line(fetch_line(f), f, 1, newline);
                 }
                 flush_if_full();
             }

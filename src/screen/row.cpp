@@ -282,11 +282,11 @@ int place_cursor(Mark mark, const char* text, int inputting) {
     return cursor_col;
 }
 
-int draw_line(const char* text, std::int32_t line, int clear_first) {
+int draw_line(const char* text, std::int32_t line, int clear_first, int newline) {
     if (opt_number) send_number(line);
     if (opt_hideformat && text[0] == '.') {
         clear_eol();
-        out_char('\n');
+        if (newline) out_char('\n');
         flush_if_full();
         return 0;
     }
@@ -343,7 +343,7 @@ int draw_line(const char* text, std::int32_t line, int clear_first) {
                 } else if (stop >= limit) {
                     if (clear_first) clear_eol();
                     c = limit;
-                    if (terminal_wraps()) {
+                    if (terminal_wraps() && newline) {
                         out_char('\n');
                         newline_sent = true;
                     }
@@ -397,7 +397,7 @@ int draw_line(const char* text, std::int32_t line, int clear_first) {
     switch_highlight(false);
     if (clear_first && c < limit) clear_eol();
     int filled = c >= limit && terminal_wraps() && !newline_sent;
-    if (!filled && !newline_sent) out_char('\n');
+    if (!filled && !newline_sent && newline) out_char('\n');
     flush_if_full();
     return filled;
 }

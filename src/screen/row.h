@@ -22,10 +22,11 @@ int  tab_width(int column);
 int  text_width();
 
 // Draw line on the current row from column 0, clearing the row first when clear_first; ends
-// with a newline unless the terminal has wrapped already. Returns 1 when the row was filled
-// and no newline sent: terminals differ in where the cursor then is (the next row, or the
-// last column waiting to wrap), so the caller places it before drawing on.
-int  draw_line(const char* text, std::int32_t line, int clear_first);
+// with a newline unless the terminal has wrapped already, or newline is 0 (the last text row,
+// after which the cursor is placed anew). Returns 1 when the row was filled and no newline
+// sent: terminals differ in where the cursor then is (the next row, or the last column
+// waiting to wrap), so the caller places it before drawing on.
+int  draw_line(const char* text, std::int32_t line, int clear_first, int newline = 1);
 // 1 when drawing text may fill its row to the last column.
 int  may_fill_row(const char* text);
 // Bring the row of line up to date, sending only what differs from row_image when line is

@@ -288,8 +288,20 @@ TEST_F(RedrawScreen, DeletedLinesGoWithDl) {
     start(numbered_lines(30), 3);
     delete_text(make_mark(4, 0), make_mark(6, 0));
     std::string bytes = sent([] { redraw(cursor, 0); });
-    // The message row is blank already; the rows that come up are blank: no clearing.
-    EXPECT_EQ(bytes, "\n\x1b[M\x1b[M\n\n\n\nline 10\n\rline 11\n\r\x1b[3;1H");
+    // The message row is blank already; the rows that come up are blank: no clearing; no
+    // newline after the last text row.
+    EXPECT_EQ(bytes, "\n\x1b[M\x1b[M\n\n\n\nline 10\n\rline 11\x1b[3;1H");
+    expect_window();
+}
+
+// Without dl the rows from the deletion down are drawn again: the cursor's row, brought up to
+// date first, is passed over, and no newline follows the last text row.
+TEST_F(RedrawScreen, DeletedLinesWithoutDlAreDrawnOnce) {
+    use_terminal("t|test:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:am:");
+    start(numbered_lines(30), 3);
+    delete_text(make_mark(3, 0), make_mark(4, 0));
+    std::string bytes = sent([] { redraw(cursor, 0); });
+    EXPECT_EQ(bytes, "line 4\n\rline 5\n\rline 6\n\rline 7\n\rline 8\n\rline 9\n\rline 10\x1b[3;1H");
     expect_window();
 }
 
@@ -299,7 +311,7 @@ TEST_F(RedrawScreen, DeletedLinesWithTheNumberRedrawFromTheChangeDown) {
     delete_text(make_mark(4, 0), make_mark(6, 0));
     std::string bytes = sent([] { redraw(cursor, 0); });
     EXPECT_EQ(count(bytes, "\x1b[M"), 0);
-    for (int line = 6; line <= 11; line++) EXPECT_EQ(count(bytes, "line " + std::to_string(line) + "\n"), 1) << line;
+    for (int line = 6; line <= 11; line++) EXPECT_EQ(count(bytes, "line " + std::to_string(line)), 1) << line;
     EXPECT_EQ(grid.row(3), "     4  line 6");
 }
 
