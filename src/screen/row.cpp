@@ -292,7 +292,7 @@ int draw_line(const char* text, std::int32_t line, int clear_first, int newline)
     }
     // The row is cleared after its text, where the text does not reach: the terminal layer
     // leaves out a clear of what is blank already. TAB bytes pass over old text: first then.
-    if (clear_first && terminal_tabs()) {
+    if (clear_first && terminal_tabs() && std::strchr(text, '\t')) {
         clear_eol();
         clear_first = 0;
     }

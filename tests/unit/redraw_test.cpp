@@ -426,11 +426,14 @@ TEST_F(RedrawScreen, RowsFollowTheTextThroughMovesAndChanges) {
     const char* bare = "t|test:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:am:";
     const std::string moves_text = std::string(test::GRID_TERMCAP) + "ch=\\E[%i%dG:cv=\\E[%i%dd:";
     const char* moves = moves_text.c_str();
+    const std::string tabs_text = std::string(test::GRID_TERMCAP) + "pt:";
+    const char* tabs = tabs_text.c_str();
     const Setting settings[] = {
         {"every capability", test::GRID_TERMCAP, false, false, 0, 0},
         {"every capability, waiting at the margin", test::GRID_TERMCAP, false, true, 0, 0},
         {"column-only and row-only moves", moves, false, false, 0, 0},
         {"column-only and row-only moves, waiting at the margin", moves, false, true, 0, 0},
+        {"hardware tabs", tabs, false, false, 0, 0},
         {"no line insertion or deletion", bare, false, false, 0, 0},
         {"no line insertion, waiting at the margin", bare, false, true, 0, 0},
         {"console driver", "", true, true, 0, 0},

@@ -135,6 +135,30 @@ TEST_F(Row, HardwareTabsOnlyToMultiplesOfEight) {
     EXPECT_EQ(sent([] { draw_line("a\tb", 1, 0); }), "a   b\n\r");
 }
 
+// With hardware tabs a row is cleared before a line with a TAB, whose TAB bytes pass over the
+// old text; before any other line only after its text, where the old text reached further.
+TEST_F(Row, HardwareTabsClearFirstOnlyBeforeATab) {
+    hardware_tabs = 1;
+    struct Case {
+        const char* name;
+        const char* old_text;
+        const char* new_text;
+        const char* bytes;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a TAB: cleared first",            "abcdefghijklm", "a\tb",   "\x1b[Ka\tb\n\r",   "a       b"},
+        {"longer, no TAB: nothing cleared", "abc",           "abcdef", "abcdef\n\r",       "abcdef"},
+        {"shorter, no TAB: cleared after",  "abcdef",        "abc",    "abc\x1b[K\n\r",    "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent([&] { move_to(0, 0); draw_line(c.old_text, 1, 1); move_to(0, 0); });
+        EXPECT_EQ(sent([&] { draw_line(c.new_text, 1, 1); }), c.bytes);
+        EXPECT_EQ(grid.row(0), c.shown);
+    }
+}
+
 TEST_F(Row, TheViewStartsAtLeftCol) {
     left_col = 2;
     sent([] { draw_line("\tab\x01", 1, 0); });
