@@ -373,7 +373,7 @@ void redraw(Mark mark, int inputting) {
         }
 
         std::int32_t f = std::max(change_from, top_line);
-        if (f == smart_line) f++;  // the cursor's row is right already: the move passes it
+        if (f == smart_line) f++;  // the remembered row is right already: the move passes it
         if (f <= end && f < change_new_end) {
             move_to(0, f - top_line);
             bool filled = false;  // the row above was filled: the cursor is placed again
