@@ -193,8 +193,8 @@ TEST_F(VisualWindow, NearMovesScrollTheWindow) {
         ASSERT_TRUE(press(c.keys, shows(c.top, 60, c.line))) << window_at(c.top, 60, c.line).message();
         const std::string& out = screen->output();
         EXPECT_EQ(lines_sent(out), c.sent);
-        if (c.must_send) EXPECT_NE(out.find(c.must_send), std::string::npos);
-        if (c.scrolls) EXPECT_EQ(out.find("\x1b[H\x1b[J"), std::string::npos);
+        if (c.must_send) { EXPECT_NE(out.find(c.must_send), std::string::npos); }
+        if (c.scrolls) { EXPECT_EQ(out.find("\x1b[H\x1b[J"), std::string::npos); }
         TearDown();
     }
 }
@@ -332,7 +332,7 @@ TEST_F(VisualWindow, RowsShowTheBytesOfTheirLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Screen& s = start(c.text, {}, c.exinit);
-        if (c.never_sent) EXPECT_EQ(s.output().find(c.never_sent), std::string::npos);
+        if (c.never_sent) { EXPECT_EQ(s.output().find(c.never_sent), std::string::npos); }
         auto done = [&] { return s.row(0) == c.row0 && s.row(1) == c.row1 && s.cursor() == std::make_pair(0, c.col); };
         EXPECT_TRUE(press(c.keys, done)) << s.text() << "cursor " << s.cursor().second;
         TearDown();
