@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "cut/cut.h"
-#include "main/check.h"
 #include "options/options.h"
+#include "platform/check.h"
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "store/files.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "main/check.h"
+#include "platform/check.h"
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "store/blocks.h"

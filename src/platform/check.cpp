@@ -1,5 +1,5 @@
 // Reports a failed invariant check on standard error; a place for a debugger breakpoint.
-#include "main/check.h"
+#include "platform/check.h"
 
 #include <cstdio>
 
