@@ -6,7 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include "main/entry.h"
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "store/blocks.h"

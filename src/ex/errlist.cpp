@@ -7,7 +7,6 @@
 #include <string>
 
 #include "extern/extern.h"
-#include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/message.h"

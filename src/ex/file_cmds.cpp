@@ -9,7 +9,6 @@
 
 #include "ex/parser.h"
 #include "extern/extern.h"
-#include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/keys.h"

@@ -8,7 +8,6 @@
 #include "cut/cut.h"
 #include "ex/parser.h"
 #include "extern/extern.h"
-#include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/message.h"

@@ -10,7 +10,6 @@
 #include "ex/line_cmds.h"
 #include "ex/table.h"
 #include "extern/extern.h"
-#include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/message.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "ex/parser.h"
-#include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "regex/regex.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ex/parser.h"
-#include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/message.h"

@@ -10,7 +10,6 @@
 
 #include "cut/cut.h"
 #include "ex/file_cmds.h"
-#include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/message.h"

@@ -29,10 +29,6 @@
 
 namespace morak {
 
-std::int16_t     edit_mode   = VISUAL_MODE;  // set from the program name and flags at start-up
-std::int16_t     exit_status = 1;            // 1 until the file is written under its own name
-char             scratch_block[SCRATCH_SIZE];
-
 namespace {
 
 const char* const USAGE_LINES[] = {

@@ -6,22 +6,11 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "store/blocks.h"
+#include "store/files.h"
+#include "term/term.h"
 
 namespace morak {
-
-// Which loop runs next.
-enum : std::int16_t {
-    EX_MODE        = 1,  // the ex command loop
-    VISUAL_MODE    = 2,  // the visual command loop
-    VISUAL_EX_MODE = 3,  // an ex command has written over the visual screen
-    QUIT_MODE      = 4,  // leave the outer loop and exit
-};
-
-constexpr int SCRATCH_SIZE = 2048;  // bytes of scratch_block
-
-extern std::int16_t     edit_mode;                    // EX_MODE ... QUIT_MODE
-extern std::int16_t     exit_status;                  // process exit code; bit 0 cleared by a write under the file's own name
-extern char             scratch_block[SCRATCH_SIZE];  // shared scratch space; valid until its next user
 
 // What the command-line flags ask for once the start-up scripts have run: the tag or error
 // list that picks the first file, the command run on it, or the recover hint.

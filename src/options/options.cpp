@@ -7,7 +7,6 @@
 #include <string>
 
 #include "ex/parser.h"
-#include "main/entry.h"
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "screen/redraw.h"

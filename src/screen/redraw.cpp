@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "main/entry.h"
 #include "options/options.h"
 #include "screen/keys.h"
 #include "screen/message.h"

@@ -28,6 +28,7 @@ unsigned char free_map[FREE_MAP_BITS / 8];  // bit set = that file block may be 
 int           temp_fd = -1;                 // the open temp file; -1 = none
 bool          temp_written = true;          // written to since the last commit
 bool          header_committed;             // the open change's header has been committed
+char          scratch_block[SCRATCH_SIZE];  // shared scratch space
 
 namespace {
 

@@ -11,6 +11,7 @@ constexpr int           MAX_BLOCKS    = 1024;        // entries of block_map and
 constexpr int           CACHE_BLOCKS  = 5;           // blocks held in memory
 constexpr std::int32_t  LINE_INFINITY = 2000000001;  // line_index of a logical block past the text
 constexpr int           FREE_MAP_BITS = 4096;        // file blocks the free map can track
+constexpr int           SCRATCH_SIZE  = 2048;        // bytes of scratch_block
 
 // One cached block: its bytes, the logical block it holds and whether it differs from disk.
 struct CacheEntry {
@@ -31,6 +32,9 @@ extern unsigned char free_map[FREE_MAP_BITS / 8]; // bit set = that file block m
 extern int           temp_fd;                     // the open temp file (untranslated); -1 = none
 extern bool          temp_written;                // written to since block_sync last committed it
 extern bool          header_committed;            // the header of the open change has been committed
+// One shared block of scratch space, used in turn by start-up, file-name expansion, option
+// display, conditions, cut-buffer reads and preservation; valid until its next user.
+extern char          scratch_block[SCRATCH_SIZE];
 
 // Forget every cached block and zero the block map.
 void  block_reset();

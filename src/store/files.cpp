@@ -9,7 +9,6 @@
 #include "ex/parser.h"
 #include "ex/scripts.h"
 #include "extern/extern.h"
-#include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/message.h"
@@ -32,6 +31,7 @@ char          temp_name[TEMP_NAME_SIZE] = "";   // path of the current temp file
 std::uint16_t temp_number = 0;                  // temp files tried by this process
 FileIdentity  orig_identity;                    // orig_name's file as loaded or last written
 FileReplacement* replacing = nullptr;           // the file being written, for a fatal signal
+std::int16_t  exit_status = 1;                  // bit 0 cleared by a write under the file's own name
 
 namespace {
 

@@ -32,6 +32,7 @@ extern char          temp_name[TEMP_NAME_SIZE];    // path of the current temp f
 extern std::uint16_t temp_number;                  // temp files tried so far; part of their names
 extern FileIdentity  orig_identity;                // the file of orig_name as loaded or last written
 extern FileReplacement* replacing;                 // the file being written, while it is
+extern std::int16_t  exit_status;                  // process exit code: 1 until the file is written under its own name
 
 // A file the text is being written to: replaced whole (see FileReplacement), or added to.
 // While the file itself is written over, the temp file's header names the text being

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <utility>
 
-#include "main/entry.h"
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "store/files.h"
 #include "store/preserve.h"
+#include "term/term.h"
 
 namespace morak {
 

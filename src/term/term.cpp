@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/keys.h"
@@ -62,6 +61,8 @@ const char* cap_kh = nullptr;
 const char* cap_kH = nullptr;
 const char* cap_kI = nullptr;
 const char* cap_kD = nullptr;
+
+std::int16_t  edit_mode = VISUAL_MODE;  // set from the program name and flags at start-up
 
 int           screen_rows = 24;     // rows in use, message row included
 int           screen_cols = 80;     // columns in use

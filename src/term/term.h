@@ -3,7 +3,20 @@
 // external programs.
 #pragma once
 
+#include <cstdint>
+
 namespace morak {
+
+// ---- The editor's mode ------------------------------------------------------------------
+// Which loop runs next.
+enum : std::int16_t {
+    EX_MODE        = 1,  // the ex command loop
+    VISUAL_MODE    = 2,  // the visual command loop
+    VISUAL_EX_MODE = 3,  // an ex command has written over the visual screen
+    QUIT_MODE      = 4,  // leave the outer loop and exit
+};
+
+extern std::int16_t edit_mode;  // EX_MODE ... QUIT_MODE; the terminal's set-up may fall back to EX_MODE
 
 // ---- Capability strings (never null: "" when absent), read by term_setup ------------------
 extern const char* cap_up;   // cursor up

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "cut/cut.h"
-#include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/keys.h"

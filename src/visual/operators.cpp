@@ -14,7 +14,6 @@
 #include "ex/subst.h"
 #include "ex/tags.h"
 #include "extern/extern.h"
-#include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/keys.h"
