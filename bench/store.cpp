@@ -105,6 +105,7 @@ void run(const char* label, long bytes) {
 }  // namespace
 
 int main() {
+    connect_layers();
     edit_mode = EX_MODE;
     std::printf("peak RSS at start: %ld KB\n", peak_rss_kb());
     run("small file", 20 * 1024);

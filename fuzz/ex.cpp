@@ -41,6 +41,7 @@ int fixed_keys(char* buffer, int, int) {
 }
 
 void set_up() {
+    connect_layers();
     term_init();
     init_options();
     build_char_classes(opt_flipcase);

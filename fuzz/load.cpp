@@ -121,6 +121,7 @@ void load(const char* name) {
 }
 
 void set_up() {
+    connect_layers();
     setenv("HOME", "", 1);   // no exfile.rc runs after a load
     int null_fd = ::open("/dev/null", O_WRONLY);
     if (null_fd >= 0) dup2_handle(null_fd, 1);   // the load messages are not looked at

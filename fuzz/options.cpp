@@ -151,6 +151,7 @@ void check_display(bool all) {
 }
 
 void set_up() {
+    connect_layers();
     setenv("HOME", "", 1);             // no exfile.rc runs when a text is loaded
     setenv("TERM", "ansi", 1);
     unsetenv("TERMCAP");

@@ -14,7 +14,7 @@
 using namespace morak;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static bool ready = (build_char_classes(""), edit_mode = EX_MODE, true);  // messages never wait
+    static bool ready = (connect_layers(), build_char_classes(""), edit_mode = EX_MODE, true);  // messages never wait
     (void)ready;
     if (size == 0) return 0;
     have_previous_pattern = false;        // each input stands alone

@@ -159,7 +159,7 @@ void run_command(const char* line, bool trace) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static bool trace = std::getenv("STORE_TRACE") != nullptr;
+    static bool trace = (connect_layers(), std::getenv("STORE_TRACE") != nullptr);
     edit_mode = EX_MODE;
     load_file(nullptr);
     for (Mark& m : marks) m = 0;

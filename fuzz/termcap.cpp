@@ -164,6 +164,7 @@ void check_set_up() {
 }
 
 void set_up() {
+    connect_layers();
     // Messages and screen output are not looked at: send them nowhere.
     int null_fd = ::open("/dev/null", O_WRONLY);  // a device: the editor's own opens refuse it
     if (null_fd >= 0) dup2_handle(null_fd, 1);

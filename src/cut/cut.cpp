@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "screen/message.h"
 #include "store/blocks.h"
 #include "store/chars.h"
 #include "store/files.h"
 #include "store/modify.h"
 #include "store/preserve.h"
 #include "store/undo.h"
+#include "term/term.h"
 #include "visual/loop.h"
 
 namespace morak {

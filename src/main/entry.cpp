@@ -18,8 +18,10 @@
 #include "options/options.h"
 #include "screen/keys.h"
 #include "screen/message.h"
+#include "screen/redraw.h"
 #include "store/blocks.h"
 #include "store/files.h"
+#include "store/modify.h"
 #include "store/preserve.h"
 #include "store/undo.h"
 #include "term/console.h"
@@ -231,7 +233,15 @@ void on_interrupt() {
     global_running = 0;
 }
 
+void connect_layers() {
+    message_sink = deliver_message;
+    line_done_hook = end_output_line;
+    redraw_all_hook = [] { redraw(0, 0); };
+    changed_lines_hook = redraw_range;
+}
+
 int morak_main(int argc, char** argv) {
+    connect_layers();
     add_to_path(executable_directory());
 
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-?") == 0)) {

@@ -9,7 +9,6 @@
 #include "ex/parser.h"
 #include "platform/platform.h"
 #include "screen/message.h"
-#include "screen/redraw.h"
 #include "store/blocks.h"
 #include "store/chars.h"
 #include "store/files.h"
@@ -292,7 +291,7 @@ void assign_value(OptionEntry& o, const char* name, const char* value) {
                 o.flags |= OPT_SET;
             }
     }
-    if (o.flags & OPT_REDRAW) redraw(0, 0);
+    if (o.flags & OPT_REDRAW) redraw_all();
 }
 
 // One "name", "noname", "negname" or "name=value" of a set argument.
@@ -314,7 +313,7 @@ void set_one(char* name, const char* value, Negation negation) {
         unsigned char& byte = *static_cast<unsigned char*>(o->value);
         byte = negation == NEG_NONE ? 1 : negation == NEG_NO ? 0 : !byte;
         o->flags |= OPT_SET;
-        if (o->flags & OPT_REDRAW) redraw(0, 0);
+        if (o->flags & OPT_REDRAW) redraw_all();
     } else {
         show_message("option \"%s\" must be given a value", name);
     }

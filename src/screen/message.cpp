@@ -26,7 +26,6 @@ namespace morak {
 
 char          message_text[MESSAGE_SIZE];  // the latest formatted message
 unsigned char message_pending;             // message_text waits for the next key read
-unsigned char ex_output_started;           // a LF of output has moved the screen up
 unsigned char ex_line_overflow;            // read_ex_line refused bytes of its last line
 StatusMemory  status_memory;               // what the mode indicator was drawn for
 
@@ -80,20 +79,17 @@ int history_step(bool from_console) {
 
 }  // namespace
 
-void show_message(const char* format, ...) {
+void deliver_message(const char* text, bool clears) {
     if (edit_mode == VISUAL_MODE && message_pending) get_key(KEY_CTX_MESSAGE);
     // A message that visual mode left waiting comes out before this one, not lost.
     else if (message_pending) finish_message();
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message_text, sizeof message_text, format, args);
-    va_end(args);
+    std::snprintf(message_text, sizeof message_text, "%s", text);
     if (batch_mode) {
         if (message_text[0]) batch_message(shown_text(message_text).c_str());
         return;
     }
     if (edit_mode == VISUAL_MODE) {
-        message_pending = format[0] != 0;
+        message_pending = !clears;
         return;
     }
     put_text(message_text);
@@ -164,7 +160,7 @@ void finish_message() {
     out_char(LF);
 }
 
-void line_output_done() {
+void end_output_line() {
     if (std::memchr(output_buffer, LF, output_fill)) ex_output_started = 1;
     if (opt_exrefresh) {
         if (!opt_pcbios) flush_output();

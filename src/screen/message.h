@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "term/term.h"
+
 namespace morak {
 
 // What the mode indicator was last drawn for; it is drawn again only when one of these changes.
@@ -14,19 +16,17 @@ struct StatusMemory {
     std::int32_t line_count = 0;  // number of text lines at that time
 };
 
-constexpr int MESSAGE_SIZE = 80;  // message_text: 79 bytes of text and a NUL
-
 extern char          message_text[MESSAGE_SIZE];  // the latest formatted message
 extern unsigned char message_pending;             // message_text waits to be drawn (visual mode)
-extern unsigned char ex_output_started;           // a LF of output has moved the screen up
 extern StatusMemory  status_memory;               // what the mode indicator shows now
 // Set by read_ex_line when bytes of the line it returned were refused because the buffer was
 // full and not erased afterwards: the line is not what was typed and must not be run.
 extern unsigned char ex_line_overflow;
 
-// printf-like. Visual mode: remembered until the next key read (an older pending message is
-// shown first with "[More...]"); any other mode: written at once as one line of output.
-void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Where show_message (term/term.h) delivers: visual mode remembers the text until the next
+// key read (an older pending message is shown first with "[More...]"); any other mode writes
+// it at once as one line of output. `clears`: the message only clears the bottom row.
+void deliver_message(const char* text, bool clears);
 // A message that answers a question (the "=" command): like show_message, but in batch mode
 // a printed line on standard output.
 void show_answer(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -36,9 +36,9 @@ int  show_pending_message();
 void show_more_prompt();
 // Draw a pending message and end its row (before leaving visual mode).
 void finish_message();
-// The step after every line of ex output and listings: notes scrolling, flushes, and in
-// ex mode with "more" drops the pending message.
-void line_output_done();
+// What line_output_done (term/term.h) does after every line of ex output and listings:
+// notes scrolling, flushes, and in ex mode with "more" drops the pending message.
+void end_output_line();
 // Flash or beep as the options say, and discard every key waiting in the key queue.
 void ring_bell();
 // Before each wait for the keyboard: cursor shape, mode indicator, ruler.

@@ -9,10 +9,10 @@
 #include "options/options.h"
 #include "platform/check.h"
 #include "platform/platform.h"
-#include "screen/message.h"
 #include "store/files.h"
 #include "store/preserve.h"
 #include "store/undo.h"
+#include "term/term.h"
 
 namespace morak {
 

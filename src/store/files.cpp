@@ -11,8 +11,6 @@
 #include "extern/extern.h"
 #include "options/options.h"
 #include "platform/platform.h"
-#include "screen/message.h"
-#include "screen/redraw.h"
 #include "store/blocks.h"
 #include "store/chars.h"
 #include "store/lines.h"
@@ -290,7 +288,7 @@ void build_temp_name(char* out, std::size_t size, int number) {
 
 int load_file(const char* name) {
     ++change_count;
-    redraw(0, 0);
+    redraw_all();
     orig_name[0] = 0;
 
     int fd = -1;

@@ -9,12 +9,11 @@
 #include <utility>
 
 #include "platform/check.h"
-#include "screen/message.h"
-#include "screen/redraw.h"
 #include "store/blocks.h"
 #include "store/chars.h"
 #include "store/preserve.h"
 #include "store/undo.h"
+#include "term/term.h"
 #include "platform/platform.h"
 
 namespace morak {
@@ -23,8 +22,13 @@ int          text_changed;       // set by every change
 Mark         marks[NUM_MARKS];   // "a"-"z" and the special marks; 0 = unset
 std::int32_t report_count;       // lines the last command affected
 const char*  report_label = "";  // the word that describes it
+void (*changed_lines_hook)(std::int32_t, std::int32_t, std::int32_t) = nullptr;  // the redraw's record
 
 namespace {
+
+void report_lines(std::int32_t after, std::int32_t pre, std::int32_t post) {
+    if (changed_lines_hook) changed_lines_hook(after, pre, post);
+}
 
 constexpr int BLOCK_TEXT = BLOCK_SIZE - 1;  // most text bytes a block holds
 constexpr int MERGE_LINES = 32;             // a following block with fewer lines may be merged
@@ -274,7 +278,7 @@ void delete_text(Mark from, Mark to) {
     change_count++;
     text_changed = 1;
     // A deletion inside one line that takes its newline changes every line after it.
-    redraw_range(fl, same_line && tl > fl ? LINE_INFINITY : tl, keep_apart ? fl + 1 : fl);
+    report_lines(fl, same_line && tl > fl ? LINE_INFINITY : tl, keep_apart ? fl + 1 : fl);
 
     bool any_after = mark_after(from);
     for (Mark& m : marks) {
@@ -348,9 +352,9 @@ void add_text(Mark at, const char* text) {
         report_label = "added";
     }
     if ((offset != 0 || tail != 0) && n != 0)
-        redraw_range(l, l + 1, l + n + 1);
+        report_lines(l, l + 1, l + n + 1);
     else
-        redraw_range(l, l, l + n);
+        report_lines(l, l, l + n);
 
     if (mark_after(at - 1)) {
         for (Mark& m : marks) {
@@ -454,7 +458,7 @@ bool replace_in_line(Mark from, Mark to, const char* text) {
     if (removed > 0) {
         change_count++;
         text_changed = 1;
-        redraw_range(l, l, l);
+        report_lines(l, l, l);
         if (any_after) {
             for (Mark& m : marks) {
                 if (m <= from) continue;
@@ -471,7 +475,7 @@ bool replace_in_line(Mark from, Mark to, const char* text) {
     if (length > 0) {
         change_count++;
         text_changed = 1;
-        redraw_range(l, l, l);
+        report_lines(l, l, l);
         if (any_after)
             for (Mark& m : marks)
                 if (m >= from && mark_line(m) == l) m += length;
@@ -508,7 +512,7 @@ void change_text(Mark from, Mark to, const char* text) {
             p[skip_lines(p, line - line_index[b - 1] - 1) + offset] = text[0];
             block_recount(most_recent);
             end_change();
-            redraw_range(line, mark_line(to), line);
+            report_lines(line, mark_line(to), line);
             return;
         }
     }

@@ -20,6 +20,10 @@ extern Mark          marks[NUM_MARKS];       // 0-25 "a"-"z", 26-28 special; 0 =
 extern std::int32_t  report_count;           // lines affected by the last command
 extern const char*   report_label;           // "deleted", "added", "changed", "yanked", "pasted"
 
+// The screen's record of changed lines (the redraw's redraw_range), set at start-up: lines
+// after..pre of the text as last drawn are now lines after..post.
+extern void (*changed_lines_hook)(std::int32_t after, std::int32_t pre, std::int32_t post);
+
 // The position before the last move that records it (kept as a mark so changes adjust it).
 inline Mark& context_mark = marks[MARK_VISUAL];
 

@@ -6,8 +6,6 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "screen/message.h"
-#include "screen/redraw.h"
 #include "store/files.h"
 #include "store/preserve.h"
 #include "term/term.h"
@@ -71,7 +69,7 @@ void abort_change() {
         end_change();
     }
     if (edit_mode == VISUAL_EX_MODE) edit_mode = VISUAL_MODE;
-    if (edit_mode == VISUAL_MODE) redraw(0, 0);
+    if (edit_mode == VISUAL_MODE) redraw_all();
 }
 
 int undo() {

@@ -9,8 +9,6 @@
 
 #include "options/options.h"
 #include "platform/platform.h"
-#include "screen/message.h"
-#include "screen/redraw.h"
 #include "store/blocks.h"
 #include "term/console.h"
 #include "term/term.h"
@@ -215,7 +213,7 @@ void cmd_color(Mark, Mark, int, int, char* argument) {
         for (int r : {ROLE_UNDERLINED, ROLE_ITALICS, ROLE_POPUP, ROLE_VISIBLE})
             apply(r, standout & 0x7F, can_show);
     }
-    redraw(0, 0);
+    redraw_all();
 }
 
 void write_color_commands(int fd) {

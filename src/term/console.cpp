@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "screen/message.h"
 #include "term/term.h"
 
 namespace morak {

@@ -4,6 +4,7 @@
 #include "term/term.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,6 @@
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/keys.h"
-#include "screen/message.h"
-#include "screen/redraw.h"
 #include "term/console.h"
 #include "term/termcap.h"
 
@@ -71,6 +70,7 @@ unsigned char wraps_at_margin = 0;  // am and not xn
 unsigned char hardware_tabs = 0;    // pt
 int           cursor_shape = 0;     // key context of the shape now set; 0 none
 unsigned char console_is_raw = 0;   // the console is in raw mode
+unsigned char ex_output_started;    // a LF of output has moved the screen up
 unsigned char batch_mode = 0;       // standard input is not a terminal
 unsigned char terminal_utf8 = 0;    // the terminal shows and sends UTF-8; set by init_options
 
@@ -517,7 +517,7 @@ void begin_screen_mode(int quietly) {
     enter_terminal_mode();
     if (!colon && visual) {
         edit_mode = VISUAL_MODE;
-        redraw(0, 0);
+        redraw_all();
     }
     ex_output_started = 0;
     interrupt_catch(catching);
@@ -832,6 +832,30 @@ int restore_quit_color() {
 void batch_message(const char* text) {
     flush_output();   // what was printed before the message comes before it
     write_stderr((std::string(text) + "\n").c_str());
+}
+
+// ---- Messages and redraw requests -----------------------------------------------------------
+
+MessageSink message_sink = nullptr;   // the message line, once connected
+void (*line_done_hook)() = nullptr;   // its step after each line of output
+void (*redraw_all_hook)() = nullptr;  // the redraw's "forget what the screen shows"
+
+void show_message(const char* format, ...) {
+    char text[MESSAGE_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (message_sink) message_sink(text, format[0] == 0);
+    else if (text[0]) batch_message(text);
+}
+
+void line_output_done() {
+    if (line_done_hook) line_done_hook();
+}
+
+void redraw_all() {
+    if (redraw_all_hook) redraw_all_hook();
 }
 
 }  // namespace morak

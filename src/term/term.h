@@ -70,6 +70,7 @@ extern unsigned char wraps_at_margin;  // am and not xn
 extern unsigned char hardware_tabs;    // pt
 extern int           cursor_shape;     // key context of the cursor shape now set; 0 none
 extern unsigned char console_is_raw;   // the console is in raw mode
+extern unsigned char ex_output_started;  // a LF of output has moved the screen up
 // Standard input is not a terminal: the editor runs a script quietly, with no terminal
 // description, no control sequences, no bell and no waits; printed lines go to standard
 // output as plain lines and messages to standard error.
@@ -157,5 +158,28 @@ int  row_blank_from(int row);
 // Bytes that clear_screen sends, with the motion after it; 0 when it cannot be done.
 int  clear_screen_cost();
 void clear_screen();                   // every row blank, the cursor somewhere
+
+// ---- Messages and redraw requests from every layer -----------------------------------------
+// The message line and the redraw sit above the terminal, yet every layer from the terminal
+// up reports through them: each layer calls these functions, which go through hooks that the
+// start-up code points at the screen layer (connect_layers). Until it does, a message goes to
+// standard error and the rest does nothing.
+constexpr int MESSAGE_SIZE = 80;  // a formatted message: 79 bytes of text and a NUL
+
+// Shows or defers a message; `clears` is set when the format was empty (a message that only
+// clears the bottom row).
+using MessageSink = void (*)(const char* text, bool clears);
+extern MessageSink message_sink;
+extern void (*line_done_hook)();     // the step after each line of output
+extern void (*redraw_all_hook)();    // forget what the screen shows: redraw it all
+
+// printf-like. Visual mode: remembered until the next key read (an older pending message is
+// shown first with "[More...]"); any other mode: written at once as one line of output.
+void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The step after every line of ex output and listings: notes scrolling, flushes, and in
+// ex mode with "more" drops the pending message.
+void line_output_done();
+// Nothing on the screen can be trusted any more: the next redraw draws every row.
+void redraw_all();
 
 }  // namespace morak
