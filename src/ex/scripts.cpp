@@ -7,7 +7,7 @@
 #include "ex/parser.h"
 #include "platform/platform.h"
 #include "screen/message.h"
-#include "visual/loop.h"
+#include "store/files.h"
 
 namespace morak {
 

@@ -10,7 +10,6 @@
 #include "platform/platform.h"
 #include "store/chars.h"
 #include "store/lines.h"
-#include "visual/loop.h"
 
 namespace morak {
 

@@ -17,7 +17,6 @@
 #include "store/modify.h"
 #include "store/preserve.h"
 #include "term/term.h"
-#include "visual/loop.h"
 
 namespace morak {
 
@@ -30,6 +29,8 @@ std::uint16_t temp_number = 0;                  // temp files tried by this proc
 FileIdentity  orig_identity;                    // orig_name's file as loaded or last written
 FileReplacement* replacing = nullptr;           // the file being written, for a fatal signal
 std::int16_t  exit_status = 1;                  // bit 0 cleared by a write under the file's own name
+std::int32_t  u_line_number = 0;                // line whose old text U restores
+char          u_line_text[2049];                // that text, or the name block being built
 
 namespace {
 

@@ -33,6 +33,10 @@ extern std::uint16_t temp_number;                  // temp files tried so far; p
 extern FileIdentity  orig_identity;                // the file of orig_name as loaded or last written
 extern FileReplacement* replacing;                 // the file being written, while it is
 extern std::int16_t  exit_status;                  // process exit code: 1 until the file is written under its own name
+// The line that the visual U command restores. Its buffer is also where write_name_block
+// builds the name block, which forgets the line; ex commands and loading forget it too.
+extern std::int32_t  u_line_number;                // line whose old text U restores; 0 none, -1 just restored
+extern char          u_line_text[2049];            // that text: up to 2047 bytes, the newline U adds, NUL
 
 // A file the text is being written to: replaced whole (see FileReplacement), or added to.
 // While the file itself is written over, the temp file's header names the text being

@@ -37,6 +37,9 @@ std::uint32_t last_change_count;     // change_count when it was fetched
 bool          current_valid;         // current_text still holds current_number
 std::uint32_t current_change_count;  // change_count when the current line was loaded
 
+constexpr int WORD_SIZE = 132;       // the word under the cursor: 131 bytes and the NUL
+char          word_buffer[WORD_SIZE];  // word_at_cursor's result
+
 // Bytes the two-byte rule steps over at pos: a lone first byte at the end of the text still
 // claims the byte after it. 1 past the end.
 int step_at(const char* text, int length, int pos) {
@@ -197,6 +200,29 @@ int chars_through(const char* text, int i) {
         pos += n;
     }
     return count;
+}
+
+const char* word_at_cursor(Mark m) {
+    std::int32_t line = mark_line(m);
+    if (line < 1 || line > line_count) return nullptr;
+    fetch_current(line);
+    const char* text = current_text;
+    const int length = current_length;
+    int offset = char_start(text, length, mark_offset(m));
+    if (offset >= length || !word_char_at(text, length, offset)) return nullptr;
+    while (offset > 0 && word_char_at(text, length, prev_char(text, length, offset)))
+        offset = prev_char(text, length, offset);
+    int n = 0;
+    // Whole characters only, as many as the buffer holds.
+    for (int i = offset; i < length && word_char_at(text, length, i);) {
+        int bytes = char_len_at(text, length, i);
+        if (n + bytes > WORD_SIZE - 1) break;
+        std::memcpy(word_buffer + n, text + i, static_cast<std::size_t>(bytes));
+        n += bytes;
+        i += bytes;
+    }
+    word_buffer[n] = '\0';
+    return word_buffer;
 }
 
 }  // namespace morak

@@ -71,5 +71,9 @@ int   char_bytes(Mark m, int count);
 int   back_bytes(Mark m, int count);
 // Characters of text that end at or before byte i.
 int   chars_through(const char* text, int i);
+// The run of word characters around position m, in a 132-byte buffer (cut at 131
+// characters) valid until the next call; null when the byte at m is not a word character.
+// What "\@" stands for in ex lines and patterns, and the word of the visual keys that take one.
+const char* word_at_cursor(Mark m);
 
 }  // namespace morak

@@ -14,6 +14,7 @@
 #include "screen/row.h"
 #include "store/blocks.h"
 #include "store/chars.h"
+#include "store/files.h"
 #include "store/modify.h"
 #include "term/term.h"
 #include "visual/mouse.h"
@@ -24,17 +25,13 @@ namespace morak {
 std::uint16_t extra_move_flags = 0;  // flags of this one move, ORed in by its handler
 std::uint16_t want_column = 0;       // screen column that vertical moves try to keep
 DotRecord     dot_record;            // what "." replays
-std::int32_t  u_line_number = 0;     // line whose old text U restores
-char          u_line_text[2049];     // that text
 
 namespace {
 
 constexpr int ESC = 0x1B, CTRL_V = 0x16;
-constexpr int WORD_SIZE = 132;      // the word under the cursor: 131 bytes and the NUL
 constexpr int TEXT_ARG_SIZE = 132;  // a line typed after ":", "/" or "?": 131 bytes and the NUL
 constexpr std::int32_t COUNT_LIMIT = 0x7FFFFFFF / 10 - 9;  // a count grows no further
 
-char word_buffer[WORD_SIZE];
 // The key of the last ":", "/" or "?" and the line typed after it; "." reuses it.
 char text_arg[1 + TEXT_ARG_SIZE];
 
@@ -129,29 +126,6 @@ void operator_range(Mark op_start, Mark target, std::uint16_t move_flags, std::u
 }  // namespace
 
 int argument_context(const KeyEntry& e) { return ARGUMENT_CONTEXTS[(e.kind >> 4) % 5]; }
-
-const char* word_at_cursor(Mark m) {
-    std::int32_t line = mark_line(m);
-    if (line < 1 || line > line_count) return nullptr;
-    fetch_current(line);
-    const char* text = current_text;
-    const int length = current_length;
-    int offset = char_start(text, length, mark_offset(m));
-    if (offset >= length || !word_char_at(text, length, offset)) return nullptr;
-    while (offset > 0 && word_char_at(text, length, prev_char(text, length, offset)))
-        offset = prev_char(text, length, offset);
-    int n = 0;
-    // Whole characters only, as many as the buffer holds.
-    for (int i = offset; i < length && word_char_at(text, length, i);) {
-        int bytes = char_len_at(text, length, i);
-        if (n + bytes > WORD_SIZE - 1) break;
-        std::memcpy(word_buffer + n, text + i, static_cast<std::size_t>(bytes));
-        n += bytes;
-        i += bytes;
-    }
-    word_buffer[n] = '\0';
-    return word_buffer;
-}
 
 Mark adjust_move(Mark old_mark, Mark new_mark, std::uint16_t flags) {
     if (!new_mark) {

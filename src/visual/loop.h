@@ -1,6 +1,5 @@
-// The visual main loop and the state it shares with the ex parser and input mode: the key
-// table, the flags of a move, the "." record, the saved line of the U command, and the word
-// under the cursor.
+// The visual main loop and the state it shares with the operators and input mode: the key
+// table, the flags of a move and the "." record.
 #pragma once
 
 #include <array>
@@ -80,17 +79,11 @@ constexpr std::uint16_t WANT_END_OF_LINE = 0x4000;  // want_column: the end of t
 extern std::uint16_t extra_move_flags;  // flags of this one move, ORed in by its handler
 extern std::uint16_t want_column;       // screen column that vertical moves try to keep
 extern DotRecord     dot_record;        // what "." replays
-extern std::int32_t u_line_number;  // line whose old text U restores; 0 none, -1 just restored
-extern char u_line_text[2049];      // that text: up to 2047 bytes, the newline U adds, NUL
 
 // Validates a move from old_mark to new_mark under the KF_* flags: clamps it to the text,
 // applies the first non-blank and the wanted column, and updates want_column. 0 when the
 // move failed (after the bell with KF_MUST_MOVE, which then returns old_mark).
 Mark adjust_move(Mark old_mark, Mark new_mark, std::uint16_t flags);
-
-// The run of word characters around position m, in a 132-byte buffer (cut at 131
-// characters) valid until the next call; null when the byte at m is not a word character.
-const char* word_at_cursor(Mark m);
 
 // Runs visual mode until edit_mode changes.
 void visual_loop();
