@@ -11,6 +11,7 @@
 #include "extern/extern.h"
 #include "options/options.h"
 #include "platform/platform.h"
+#include "screen/digraph.h"
 #include "screen/keys.h"
 #include "screen/message.h"
 #include "store/blocks.h"
@@ -19,7 +20,6 @@
 #include "store/modify.h"
 #include "term/color.h"
 #include "term/term.h"
-#include "visual/digraph.h"
 
 namespace morak {
 

@@ -10,9 +10,9 @@
 #include "ex/subst.h"
 #include "ex/tags.h"
 #include "options/options.h"
+#include "screen/digraph.h"
 #include "screen/keys.h"
 #include "term/color.h"
-#include "visual/digraph.h"
 
 namespace morak {
 

@@ -16,6 +16,7 @@
 #include "ex/tags.h"
 #include "extern/extern.h"
 #include "options/options.h"
+#include "screen/digraph.h"
 #include "screen/keys.h"
 #include "screen/message.h"
 #include "screen/redraw.h"
@@ -26,7 +27,6 @@
 #include "store/undo.h"
 #include "term/console.h"
 #include "term/term.h"
-#include "visual/digraph.h"
 #include "visual/loop.h"
 
 namespace morak {

@@ -10,6 +10,7 @@
 #include "cut/cut.h"
 #include "options/options.h"
 #include "platform/platform.h"
+#include "screen/digraph.h"
 #include "screen/history.h"
 #include "screen/keys.h"
 #include "screen/redraw.h"
@@ -20,7 +21,6 @@
 #include "term/console.h"
 #include "term/term.h"
 #include "term/termcap.h"
-#include "visual/digraph.h"
 
 namespace morak {
 

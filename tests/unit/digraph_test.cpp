@@ -1,6 +1,6 @@
 // Digraph lookup, the digraph command (add, replace, remove, errors), the listing and the
 // mkexrc lines.
-#include "visual/digraph.h"
+#include "screen/digraph.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "visual/digraph.h"
+#include "screen/digraph.h"
 #include "visual_fixture.h"
 
 namespace morak {

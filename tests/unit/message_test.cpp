@@ -12,10 +12,10 @@
 #include "cut/cut.h"
 #include "main/entry.h"
 #include "options/options.h"
+#include "screen/digraph.h"
 #include "screen/keys.h"
 #include "store/lines.h"
 #include "term/term.h"
-#include "visual/digraph.h"
 #include "store_fixture.h"
 #include "test_support.h"
 

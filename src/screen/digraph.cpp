@@ -1,6 +1,6 @@
 // Digraphs: the list of character pairs, the built-in table, the digraph command and its
 // mkexrc lines.
-#include "visual/digraph.h"
+#include "screen/digraph.h"
 
 #include <cstdio>
 #include <cstring>
