@@ -19,8 +19,6 @@
 #include "store/files.h"
 #include "store/modify.h"
 #include "term/term.h"
-#include "visual/loop.h"
-#include "visual/moves.h"
 #include "visual/search.h"
 
 namespace morak {

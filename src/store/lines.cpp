@@ -7,6 +7,8 @@
 #include "options/options.h"
 #include "store/blocks.h"
 #include "store/chars.h"
+#include "store/modify.h"
+#include "term/term.h"
 
 namespace morak {
 
@@ -223,6 +225,30 @@ const char* word_at_cursor(Mark m) {
     }
     word_buffer[n] = '\0';
     return word_buffer;
+}
+
+Mark move_lines(Mark from, std::int32_t count, int key, int) {
+    constexpr int CTRL_J = 0x0A, CTRL_M = 0x0D, CTRL_N = 0x0E, CTRL_P = 0x10;
+    std::int64_t line = mark_line(from);
+    std::int64_t n = count > 0 ? count : 1;
+    switch (key) {
+    case 'k': case CTRL_P: case '-': line -= n; break;
+    case 'j': case CTRL_J: case CTRL_M: case CTRL_N: case '+': line += n; break;
+    case '_': line += n - 1; break;
+    default: return 0;
+    }
+    if (line < 1 || line > line_count) return 0;
+    return make_mark(static_cast<std::int32_t>(line), mark_offset(from));
+}
+
+Mark move_to_mark(Mark, std::int32_t, int c) {
+    if (c == '\'' || c == '`') return context_mark ? context_mark : make_mark(1, 0);
+    if (c < 'a' || c > 'z') return 0;
+    if (!marks[c - 'a']) {
+        show_message("mark '%c is unset", c);
+        return 0;
+    }
+    return marks[c - 'a'];
 }
 
 }  // namespace morak

@@ -75,5 +75,12 @@ int   chars_through(const char* text, int i);
 // characters) valid until the next call; null when the byte at m is not a word character.
 // What "\@" stands for in ex lines and patterns, and the word of the visual keys that take one.
 const char* word_at_cursor(Mark m);
+// The line and mark moves: visual key handlers that the ex addresses use as well.
+// "k", Ctrl-P, "-" go count lines up; "j", Ctrl-J, Ctrl-M, Ctrl-N, "+" go count lines down;
+// "_" goes count - 1 lines down. The offset stays; 0 outside the text.
+Mark move_lines(Mark from, std::int32_t count, int key, int op);
+// "'" and "`" with the argument key c: a lower-case letter gives that mark ("mark '%c is
+// unset" when it is not set); "'" or "`" gives context_mark, or line 1 when it is unset.
+Mark move_to_mark(Mark from, std::int32_t count, int c);
 
 }  // namespace morak

@@ -22,8 +22,7 @@ namespace morak {
 namespace {
 
 constexpr int CTRL_B = 0x02, CTRL_D = 0x04, CTRL_E = 0x05, CTRL_F = 0x06, CTRL_H = 0x08,
-              CTRL_J = 0x0A, CTRL_M = 0x0D, CTRL_N = 0x0E, CTRL_P = 0x10, CTRL_U = 0x15,
-              CTRL_X = 0x18, CTRL_Y = 0x19, CTRL_UNDERSCORE = 0x1F;
+              CTRL_U = 0x15, CTRL_X = 0x18, CTRL_Y = 0x19, CTRL_UNDERSCORE = 0x1F;
 
 // What the find commands f, F, t, T remember for ";" and ",".
 struct FindMemory {
@@ -281,19 +280,6 @@ Mark move_right(Mark from, std::int32_t count, int, int op) {
     return 0;
 }
 
-Mark move_lines(Mark from, std::int32_t count, int key, int) {
-    std::int64_t line = mark_line(from);
-    std::int64_t n = at_least_one(count);
-    switch (key) {
-    case 'k': case CTRL_P: case '-': line -= n; break;
-    case 'j': case CTRL_J: case CTRL_M: case CTRL_N: case '+': line += n; break;
-    case '_': line += n - 1; break;
-    default: return 0;
-    }
-    if (line < 1 || line > line_count) return 0;
-    return make_mark(static_cast<std::int32_t>(line), mark_offset(from));
-}
-
 Mark move_to_line(Mark, std::int32_t count, int, int) {
     std::int32_t line = count > 0 ? count : line_count;
     if (line > line_count) {
@@ -463,16 +449,6 @@ Mark move_match(Mark from, std::int32_t count, int, int) {
         if (c == partner && --depth == 0) return make_mark(line, pos);
         if (c == bracket) depth++;
     }
-}
-
-Mark move_to_mark(Mark, std::int32_t, int c) {
-    if (c == '\'' || c == '`') return context_mark ? context_mark : make_mark(1, 0);
-    if (c < 'a' || c > 'z') return 0;
-    if (!marks[c - 'a']) {
-        show_message("mark '%c is unset", c);
-        return 0;
-    }
-    return marks[c - 'a'];
 }
 
 Mark find_forward(Mark from, std::int32_t count, int c) { return find_char(from, count, 'f', c, false); }

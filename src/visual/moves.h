@@ -1,6 +1,7 @@
 // Movement handlers: each computes a target Mark from the cursor, a count and a key, and
 // returns it, or 0 when the move is impossible; the visual loop validates it with
-// adjust_move. The ex parser uses the mark and line moves. A count of 0 means none was typed.
+// adjust_move. A count of 0 means none was typed. The line and mark moves, which the ex
+// addresses use too, are the store's (store/lines.h).
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,6 @@ namespace morak {
 // Counted shape: (cursor, count, key, pending operator key or 0).
 Mark move_left(Mark from, std::int32_t count, int key, int op);           // h, Ctrl-H
 Mark move_right(Mark from, std::int32_t count, int key, int op);          // l, space
-// "k", Ctrl-P, "-" go count lines up; "j", Ctrl-J, Ctrl-M, Ctrl-N, "+" go count lines down;
-// "_" goes count - 1 lines down. The offset stays; 0 outside the text.
-Mark move_lines(Mark from, std::int32_t count, int key, int op);
 Mark move_to_line(Mark from, std::int32_t count, int key, int op);        // G
 Mark move_first_nonblank(Mark from, std::int32_t count, int key, int op); // ^
 Mark move_end_of_line(Mark from, std::int32_t count, int key, int op);    // $
@@ -32,9 +30,6 @@ Mark move_screen_line(Mark from, std::int32_t count, int key, int op);    // H, 
 Mark scroll_screen(Mark from, std::int32_t count, int key, int op);       // Ctrl-B F D U E Y
 
 // CharArg shape: (cursor, count, argument key).
-// "'" and "`" with the argument key c: a lower-case letter gives that mark ("mark '%c is
-// unset" when it is not set); "'" or "`" gives context_mark, or line 1 when it is unset.
-Mark move_to_mark(Mark from, std::int32_t count, int c);
 Mark find_forward(Mark from, std::int32_t count, int c);        // f
 Mark find_backward(Mark from, std::int32_t count, int c);       // F
 Mark till_forward(Mark from, std::int32_t count, int c);        // t
