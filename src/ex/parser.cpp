@@ -12,6 +12,7 @@
 #include "extern/extern.h"
 #include "options/options.h"
 #include "platform/platform.h"
+#include "regex/search.h"
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "store/blocks.h"
@@ -19,7 +20,6 @@
 #include "store/files.h"
 #include "store/modify.h"
 #include "term/term.h"
-#include "visual/search.h"
 
 namespace morak {
 
@@ -420,24 +420,6 @@ char* parse_address(char* p, Mark& mark) {
         mark = 0;
     }
     return p;
-}
-
-char* find_pattern_end(char* text) {
-    char delimiter = *text;
-    if (!delimiter) return text;
-    char* p = text + 1;
-    while (*p && *p != delimiter) {
-        if (*p == '\\' && p[1]) {
-            p++;  // the escaped character, "[" included, is taken as it stands
-        } else if (*p == '[' && p[1]) {
-            p++;
-            while (*p != ']' && p[1]) p++;
-        }
-        p++;
-    }
-    if (*p != delimiter) return p;
-    *p = '\0';
-    return p + 1;
 }
 
 }  // namespace morak

@@ -24,9 +24,6 @@ extern bool argument_lead_typed;
 // position on return, or 0 after an error. Returns the first character after the address.
 char* parse_address(char* text, Mark& mark);
 
-// text points at the opening delimiter of a pattern. Cuts the pattern at its closing
-// delimiter (overwritten with NUL) and returns what follows; without one, the final NUL.
-char* find_pattern_end(char* text);
 
 // The first character at or after p that is not a blank.
 char* skip_blanks(char* p);

@@ -632,4 +632,22 @@ int re_match(CompiledPattern* pattern, const char* text, int at_line_start, cons
     }
 }
 
+char* find_pattern_end(char* text) {
+    char delimiter = *text;
+    if (!delimiter) return text;
+    char* p = text + 1;
+    while (*p && *p != delimiter) {
+        if (*p == '\\' && p[1]) {
+            p++;  // the escaped character, "[" included, is taken as it stands
+        } else if (*p == '[' && p[1]) {
+            p++;
+            while (*p != ']' && p[1]) p++;
+        }
+        p++;
+    }
+    if (*p != delimiter) return p;
+    *p = '\0';
+    return p + 1;
+}
+
 }  // namespace morak

@@ -67,4 +67,8 @@ PatternPtr re_compile(const char* pattern);
 int re_match(CompiledPattern* pattern, const char* text, int at_line_start,
              const char* line = nullptr);
 
+// text points at the opening delimiter of a pattern. Cuts the pattern at its closing
+// delimiter (overwritten with NUL) and returns what follows; without one, the final NUL.
+char* find_pattern_end(char* text);
+
 }  // namespace morak

@@ -10,6 +10,7 @@
 
 #include "main/entry.h"
 #include "options/options.h"
+#include "regex/regex.h"
 #include "screen/message.h"
 #include "screen/redraw.h"
 #include "store_fixture.h"

@@ -37,13 +37,13 @@ protected:
     void TearDown() override { close_store(); }
 
     // "line:offset" of the result (or "0") and the message shown, for a search given as
-    // typed: its first byte says the direction.
+    // typed at the "/" and "?" keys: its first byte says the direction.
     static std::string search(int line, int offset, const char* typed) {
         char text[64];
         std::snprintf(text, sizeof text, "%s", typed);
         message_text[0] = '\0';
         Mark start = make_mark(line, offset);
-        Mark m = typed[0] == '?' ? search_backward(start, text) : search_forward(start, text);
+        Mark m = typed[0] == '?' ? search_key_backward(start, text) : search_key_forward(start, text);
         std::string r = m ? std::to_string(mark_line(m)) + ":" + std::to_string(mark_offset(m))
                           : "0";
         if (message_text[0]) r += std::string(" ") + message_text;
