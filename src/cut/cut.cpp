@@ -14,7 +14,6 @@
 #include "store/preserve.h"
 #include "store/undo.h"
 #include "term/term.h"
-#include "visual/loop.h"
 
 namespace morak {
 
