@@ -27,9 +27,6 @@ constexpr int CODE_ARGS = 4, CODE_BANG = 6, CODE_CD = 8, CODE_EDIT = 16, CODE_EQ
 // file's form; an existing file needs bang); remember_name makes another name the alternate
 // file. Lines written, or -1.
 long write_range(Mark from, Mark to, const char* name, int bang, int remember_name);
-// Writes lines from..to, each with its newline, through fd; the number of lines, or -1
-// after "Write failed".
-long write_lines(int fd, Mark from, Mark to);
 
 void cmd_edit(Mark from, Mark to, int code, int bang, char* argument);    // edit ex visual
 void cmd_file(Mark from, Mark to, int code, int bang, char* argument);    // file =

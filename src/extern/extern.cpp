@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "cut/cut.h"
-#include "ex/file_cmds.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "store/blocks.h"
 #include "store/chars.h"
+#include "store/files.h"
 #include "store/modify.h"
 #include "store/undo.h"
 #include "term/console.h"

@@ -669,4 +669,25 @@ void reopen_temp() {
     temp_fd = fd;
 }
 
+long write_lines(int fd, Mark from, Mark to) {
+    std::int32_t first = mark_line(from), last = mark_line(to);
+    if (first < 1) first = 1;
+    if (last > line_count) last = line_count;
+    char line[BLOCK_SIZE + 1];
+    for (std::int32_t n = first; n <= last; ++n) {
+        // A line and its newline fit a block; the bound only keeps the copy in the buffer.
+        const char* source = fetch_line(n);
+        std::size_t size = std::strlen(source);
+        if (size > BLOCK_SIZE - 1) size = BLOCK_SIZE - 1;
+        std::memcpy(line, source, size);
+        line[size] = '\n';
+        int length = static_cast<int>(size) + 1;
+        if (file_write(fd, line, length) != length) {
+            show_message("Write failed");
+            return -1;
+        }
+    }
+    return last >= first ? last - first + 1 : 0;
+}
+
 }  // namespace morak

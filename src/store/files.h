@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "store/lines.h"
 
 namespace morak {
 
@@ -68,6 +69,9 @@ int  save_file(const char* name, int force);
 int  discard_file(int force);
 // Write the text if modified, then abandon it; 1 if abandoned.
 int  save_and_discard(int force);
+// Writes lines from..to, each with its newline, through fd; the number of lines, or -1
+// after "Write failed".
+long write_lines(int fd, Mark from, Mark to);
 // Rewrite temp-file block 1 with the full path of `name`; null writes the abandoned form.
 void write_name_block(const char* name);
 // Run the "ex:" / "vi:" modelines of lines first to last (with the modelines option).
