@@ -17,7 +17,6 @@
 
 namespace morak {
 
-CutBuffer cut_buffers[CUT_BUFFERS];  // "1"-"9", "a"-"z", "."
 int       cut_name;                  // buffer for the next cut or put; 0 = unnamed
 int       last_cut_name;             // last name cut or put, other than "."
 int       learn_name;                // buffer being recorded into; 0 = none
@@ -28,17 +27,14 @@ int       dot_repeat;                // set while "." replays a command
 
 namespace {
 
-constexpr int NUMBERED = 0;   // index of "1"
-constexpr int NAMED    = 9;   // index of "a"
-constexpr int DOT      = 35;  // index of "."
 constexpr int LEARN_FULL = 2046;  // keys after which recording stops
 
 // The record a name selects, or null.
 CutBuffer* buffer_for(int c) {
-    if (c >= '1' && c <= '9') return &cut_buffers[NUMBERED + c - '1'];
-    if (c >= 'a' && c <= 'z') return &cut_buffers[NAMED + c - 'a'];
-    if (c >= 'A' && c <= 'Z') return &cut_buffers[NAMED + c - 'A'];
-    if (c == '.') return &cut_buffers[DOT];
+    if (c >= '1' && c <= '9') return &cut_buffers[CUT_NUMBERED + c - '1'];
+    if (c >= 'a' && c <= 'z') return &cut_buffers[CUT_NAMED + c - 'a'];
+    if (c >= 'A' && c <= 'Z') return &cut_buffers[CUT_NAMED + c - 'A'];
+    if (c == '.') return &cut_buffers[CUT_DOT];
     return nullptr;
 }
 
@@ -103,9 +99,9 @@ void cut_text(Mark from, Mark to) {
     CutBuffer* buffer;
     bool append = false;
     if (cut_name == 0) {
-        empty_buffer(cut_buffers[NUMBERED + 8]);
-        std::rotate(cut_buffers + NUMBERED, cut_buffers + NUMBERED + 8, cut_buffers + NUMBERED + 9);
-        buffer = &cut_buffers[NUMBERED];
+        empty_buffer(cut_buffers[CUT_NUMBERED + 8]);
+        std::rotate(cut_buffers + CUT_NUMBERED, cut_buffers + CUT_NUMBERED + 8, cut_buffers + CUT_NUMBERED + 9);
+        buffer = &cut_buffers[CUT_NUMBERED];
         std::vector<std::uint16_t> list = std::move(buffer->blocks);
         *buffer = CutBuffer{};
         buffer->blocks = std::move(list);
@@ -221,7 +217,7 @@ Mark paste_text(Mark at, int after, int want_end) {
         last_cut_name = cut_name;
     }
     int name = cut_name;
-    CutBuffer* buffer = name == 0 ? &cut_buffers[NUMBERED] : buffer_for(name);
+    CutBuffer* buffer = name == 0 ? &cut_buffers[CUT_NUMBERED] : buffer_for(name);
     if (buffer == nullptr) {
         show_message("Invalid cut buffer name: \"%c", name);
         cut_name = 0;
@@ -277,7 +273,7 @@ Mark paste_text(Mark at, int after, int want_end) {
 int cut_buffer_text(int c, char* out, int size) {
     CutBuffer* buffer;
     if (c == 0)
-        buffer = &cut_buffers[NUMBERED];
+        buffer = &cut_buffers[CUT_NUMBERED];
     else if (c >= 'a' && c <= 'z')
         buffer = buffer_for(c);
     else
@@ -337,56 +333,10 @@ void learn_key(int key) {
     }
 }
 
-int held_blocks(std::uint16_t* out, int room) {
-    int count = 0;
-    auto add = [&](const CutBuffer& buffer) {
-        if (buffer.nblocks <= 0 || buffer.temp_id != temp_number) return;
-        for (int k = buffer.nblocks - 1; k >= 0; k--, count++)
-            if (count < room) out[count] = buffer.blocks[k];
-    };
-    for (int i = NAMED; i <= DOT; i++) add(cut_buffers[i]);
-    for (int i = NUMBERED; i < NAMED; i++) add(cut_buffers[i]);
-    return count;
-}
-
-void release_temp(int n) {
-    if (temp_fd >= 0 && n == temp_number) return;
-    if (temp_id_in_use(n)) return;
-    char name[TEMP_NAME_SIZE];
-    build_temp_name(name, sizeof name, n);
-    file_delete(name);
-}
-
-void close_temp() {
-    // A buffer may name blocks still on their way to the file: they must be there for a put
-    // into the next text.
-    if (temp_fd >= 0) block_write_pending();
-    write_name_block(nullptr);
-    if (temp_fd >= 0) file_close(temp_fd);
-    temp_fd = -1;
-    release_temp(temp_number);
-}
-
 void free_all_buffers() {
     close_temp();
     for (CutBuffer& buffer : cut_buffers) empty_buffer(buffer);
     release_temp(temp_number);
-}
-
-void remove_temp_files(bool with_current) {
-    char name[TEMP_NAME_SIZE];
-    for (const CutBuffer& buffer : cut_buffers) {
-        if (buffer.nblocks <= 0 || (!with_current && buffer.temp_id == temp_number)) continue;
-        build_temp_name(name, sizeof name, buffer.temp_id);
-        file_delete(name);
-    }
-    if (with_current && temp_number > 0) file_delete(temp_name);
-}
-
-bool temp_id_in_use(int n) {
-    for (const CutBuffer& buffer : cut_buffers)
-        if (buffer.nblocks > 0 && buffer.temp_id == n) return true;
-    return false;
 }
 
 }  // namespace morak

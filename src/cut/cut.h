@@ -3,26 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "store/held.h"
 #include "store/lines.h"
 
 namespace morak {
 
-constexpr int CUT_BUFFERS = 36;  // "1"-"9", "a"-"z", "."
-
-// One cut buffer: the temp-file blocks that hold its text, from `start` in the first to `end`
-// in the last.
-struct CutBuffer {
-    std::vector<std::uint16_t> blocks;  // temp-file block numbers, in order
-    std::int16_t  nblocks   = 0;        // entries in blocks; 0 = empty
-    std::uint16_t start     = 0;        // offset of the first byte in the first block
-    std::uint16_t end       = 0;        // offset past the last byte in the last; 2047 = to its text's end
-    std::uint16_t temp_id   = 0;        // temp_number of the temp file holding the blocks
-    std::uint8_t  line_mode = 0;        // the buffer holds whole lines
-};
-
-extern CutBuffer cut_buffers[CUT_BUFFERS];  // 0-8 "1"-"9", 9-34 "a"-"z", 35 "."
 extern int       cut_name;                  // buffer for the next cut or put; 0 = unnamed
 extern int       last_cut_name;             // name of the last cut or put other than "."
 extern int       learn_name;                // buffer keys are being recorded into; 0 = none
@@ -44,20 +30,7 @@ Mark paste_text(Mark at, int after, int want_end);
 int  cut_buffer_text(int c, char* out, int size);
 // Called for every key read: records keys into the learn buffer.
 void learn_key(int key);
-// Write up to `room` block numbers of the current temp file that buffers hold; returns how
-// many there are in all (more than room means some were not written).
-int  held_blocks(std::uint16_t* out, int room);
-// Delete temp file number n unless it is open or a buffer still needs it.
-void release_temp(int n);
-// Abandon the current temp file (kept on disk while a buffer names its blocks).
-void close_temp();
 // Empty every buffer and delete every temp file no longer needed (at exit).
 void free_all_buffers();
-// At an exit that may come from a signal handler (so nothing is freed): delete the temp
-// files the buffers name, and the current one (temp_name) with `with_current`; the
-// current one stays when it is kept for the recover program.
-void remove_temp_files(bool with_current);
-// A temp file number that a buffer still names.
-bool temp_id_in_use(int n);
 
 }  // namespace morak

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cut/cut.h"
 #include "options/options.h"
 #include "platform/check.h"
 #include "platform/platform.h"
 #include "store/files.h"
+#include "store/held.h"
 #include "store/preserve.h"
 #include "store/undo.h"
 #include "term/term.h"

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cut/cut.h"
 #include "ex/parser.h"
 #include "ex/scripts.h"
 #include "extern/extern.h"
@@ -13,6 +12,7 @@
 #include "platform/platform.h"
 #include "store/blocks.h"
 #include "store/chars.h"
+#include "store/held.h"
 #include "store/lines.h"
 #include "store/modify.h"
 #include "store/preserve.h"
