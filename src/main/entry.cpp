@@ -238,6 +238,7 @@ void connect_layers() {
     line_done_hook = end_output_line;
     redraw_all_hook = [] { redraw(0, 0); };
     changed_lines_hook = redraw_range;
+    preserve_cleanup_hook = remove_filter_files;
 }
 
 int morak_main(int argc, char** argv) {

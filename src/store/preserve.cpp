@@ -6,15 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cut/cut.h"
-#include "extern/extern.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "store/blocks.h"
 #include "store/files.h"
+#include "store/held.h"
 #include "term/term.h"
 
 namespace morak {
+
+void (*preserve_cleanup_hook)() = nullptr;  // the filters' remove_filter_files
 
 namespace {
 
@@ -114,7 +115,7 @@ void preserve_and_exit(int signal_number) {
     // In a signal handler the heap may be in use by the interrupted code, so the buffers are
     // not emptied: only the temp files they and the editor hold are deleted.
     remove_temp_files(!kept);
-    remove_filter_files();
+    if (preserve_cleanup_hook) preserve_cleanup_hook();
     // A write cut short leaves the file as it was; the new file beside it goes.
     if (replacing && replacing->temp[0]) file_delete(replacing->temp);
     // Exit handlers could wait for a lock that the interrupted code holds.

@@ -9,4 +9,8 @@ namespace morak {
 // as a signal handler.
 [[noreturn]] void preserve_and_exit(int signal_number);
 
+// The last step of preserve_and_exit before the process ends: the filters delete their temp
+// files (set at start-up). It may run in a signal handler, so it allocates nothing.
+extern void (*preserve_cleanup_hook)();
+
 }  // namespace morak
