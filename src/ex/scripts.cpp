@@ -5,6 +5,7 @@
 
 #include "cut/cut.h"
 #include "ex/parser.h"
+#include "extern/extern.h"
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "store/files.h"
@@ -70,6 +71,15 @@ int run_script(const char* name) {
     script_depth--;
     if (script_depth == 0) scripts_ended = false;
     return 1;
+}
+
+void run_exfile_script() {
+    const char* home = home_directory(nullptr);
+    if (!home || !*home) return;
+    char path[1024];
+    path_join(path, sizeof path, home, "exfile.rc");
+    run_script(path);
+    file_flags &= static_cast<std::uint16_t>(~FILE_MODIFIED);
 }
 
 void cmd_source(Mark, Mark, int, int, char* argument) {

@@ -239,6 +239,8 @@ void connect_layers() {
     redraw_all_hook = [] { redraw(0, 0); };
     changed_lines_hook = redraw_range;
     preserve_cleanup_hook = remove_filter_files;
+    modeline_hook = [](char* command) { run_ex_command(command, '\\'); };
+    exfile_hook = run_exfile_script;
 }
 
 int morak_main(int argc, char** argv) {

@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ex/parser.h"
-#include "ex/scripts.h"
-#include "extern/extern.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "store/blocks.h"
@@ -31,6 +28,8 @@ FileReplacement* replacing = nullptr;           // the file being written, for a
 std::int16_t  exit_status = 1;                  // bit 0 cleared by a write under the file's own name
 std::int32_t  u_line_number = 0;                // line whose old text U restores
 char          u_line_text[2049];                // that text, or the name block being built
+void (*modeline_hook)(char* command) = nullptr;  // the ex parser
+void (*exfile_hook)() = nullptr;                 // the scripts' run_exfile_script
 
 namespace {
 
@@ -236,16 +235,6 @@ void single_empty_line() {
     line_count = 1;
 }
 
-// The "exfile.rc" script of the home directory, after every load.
-void run_exfile_script() {
-    const char* home = home_directory(nullptr);
-    if (!home || !*home) return;
-    char path[1024];
-    path_join(path, sizeof path, home, "exfile.rc");
-    run_script(path);
-    file_flags &= static_cast<std::uint16_t>(~FILE_MODIFIED);
-}
-
 // Run the modeline command found in one line, if any.
 void run_line_modeline(const char* line) {
     for (const char* p = line; *p;) {
@@ -268,7 +257,7 @@ void run_line_modeline(const char* line) {
         char command[80];
         std::memcpy(command, start, length);
         command[length] = 0;
-        run_ex_command(command, '\\');
+        if (modeline_hook) modeline_hook(command);
         return;
     }
 }
@@ -369,7 +358,7 @@ int load_file(const char* name) {
     if (file_flags & FILE_HAD_BACKSPACES) show_message("Backspace characters deleted due to ':set beautify'");
 
     write_name_block(orig_name);
-    run_exfile_script();
+    if (exfile_hook) exfile_hook();
 
     unsigned char was_safer = opt_safer;
     opt_safer = 1;

@@ -74,6 +74,10 @@ int  save_and_discard(int force);
 long write_lines(int fd, Mark from, Mark to);
 // Rewrite temp-file block 1 with the full path of `name`; null writes the abandoned form.
 void write_name_block(const char* name);
+// What the ex layer does for a text just loaded (set at start-up): runs the command of one
+// modeline, and the "exfile.rc" script of the home directory.
+extern void (*modeline_hook)(char* command);
+extern void (*exfile_hook)();
 // Run the "ex:" / "vi:" modelines of lines first to last (with the modelines option).
 void run_modelines(std::int32_t first, std::int32_t last);
 // Close the temp file and open it again by temp_name, so that the system commits it.
