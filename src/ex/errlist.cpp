@@ -214,7 +214,7 @@ void cmd_make(Mark, Mark, int code, int bang, char* argument) {
     if (edit_mode != VISUAL_EX_MODE) {
         char name[] = "errlist";
         cmd_errlist(0, 0, code, bang, name);
-        if (edit_mode == VISUAL_MODE && !opt_pcbios) flush_output();
+        if (edit_mode == VISUAL_MODE) flush_output();
     }
 }
 

@@ -43,7 +43,7 @@ void keep_cursor_in_text() {
 }  // namespace
 
 void cmd_print(Mark from, Mark to, int code, int, char*) {
-    bool wrap_here = !opt_pcbios && !wraps_at_margin && screen_cols > 0;
+    bool wrap_here = !terminal_wraps() && screen_cols > 0;
     int how = code == CODE_LIST ? SHOW_TAB_AS_CONTROL | SHOW_OCTAL : 0;
     for (std::int32_t n = mark_line(from); n <= mark_line(to) && !stop_requested(); n++) {
         const char* text = fetch_line(n);

@@ -211,7 +211,7 @@ void ex_loop() {
         } else if (!batch_mode) {
             out_char('\n');
         }
-        if (!opt_pcbios) flush_output();
+        flush_output();
         int result = run_ex_command(line, '\\');
         // The outer loop deals with an interrupt before the next command is read.
         if (stop_requested()) return;

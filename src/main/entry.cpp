@@ -25,7 +25,6 @@
 #include "store/modify.h"
 #include "store/preserve.h"
 #include "store/undo.h"
-#include "term/console.h"
 #include "term/term.h"
 #include "visual/loop.h"
 
@@ -67,15 +66,9 @@ const char* flag_value(int argc, char** argv, int& i) {
     return nullptr;
 }
 
-// Without pcbios the screen output buffer is written out; with it the console's.
-void flush_screen() {
-    if (opt_pcbios) con_flush();
-    else flush_output();
-}
-
 [[noreturn]] void leave_at_once(int status) {
     finish_message();
-    flush_screen();
+    flush_output();
     end_screen_mode();
     process_exit(status);
 }
@@ -145,17 +138,11 @@ void open_first_text(const StartupRequest& request) {
 [[noreturn]] void exit_editor() {
     free_all_buffers();
     remove_filter_files();  // left by a filter that an interrupt cut short
-    if (opt_pcbios) con_normal_cursor();
-    else if (cap_cQ[0] != '\0') out_text(cap_cQ);
+    reset_cursor_shape();
     finish_message();
-    if (opt_pcbios) {
-        con_goto(0, screen_rows - 1);
-        con_erase_eol();
-    } else {
-        move_to(0, screen_rows - 1);
-        clear_eol();
-        flush_output();
-    }
+    move_to_bottom();
+    clear_eol();
+    flush_output();
     end_screen_mode();
     process_exit(exit_status);
 }

@@ -141,7 +141,7 @@ int read_keys(int context, int timeout_tenths) {
     if (console_lost()) console_gone();
     take_window_size();
     show_status(context);
-    if (!opt_pcbios) flush_output();
+    flush_output();
     int room = KEY_QUEUE_SIZE - fill_pos;
     // A key may be two bytes; with less room the wait ends as a time-out would. So does a
     // mouse report that waits, or that comes now.

@@ -18,9 +18,7 @@
 #include "store/blocks.h"
 #include "store/chars.h"
 #include "store/lines.h"
-#include "term/console.h"
 #include "term/term.h"
-#include "term/termcap.h"
 
 namespace morak {
 
@@ -163,7 +161,7 @@ void finish_message() {
 void end_output_line() {
     if (std::memchr(output_buffer, LF, output_fill)) ex_output_started = 1;
     if (opt_exrefresh) {
-        if (!opt_pcbios) flush_output();
+        flush_output();
     } else {
         flush_if_full();
     }
@@ -173,9 +171,8 @@ void end_output_line() {
 void ring_bell() {
     if (batch_mode) {
         // No terminal to ring.
-    } else if (opt_flash && !opt_pcbios) {
-        put_cap(cap_vb, 1, out_char);
-        flush_output();
+    } else if (opt_flash && has_visual_bell()) {
+        visual_bell();
     } else if (opt_errorbells) {
         console_write("\a", 1);
     }
@@ -183,14 +180,11 @@ void ring_bell() {
 }
 
 void show_status(int context) {
-    if ((opt_pcbios || cap_cQ[0]) && context != cursor_shape) {
-        if (context == KEY_CTX_VISUAL || context == KEY_CTX_EXLINE) {
-            if (opt_pcbios) con_normal_cursor();
-            else put_cap(context == KEY_CTX_VISUAL ? cap_cV : cap_cX, 1, out_char);
-        } else if (context == KEY_CTX_INPUT || context == KEY_CTX_REPLACE) {
-            if (opt_pcbios) con_tall_cursor();
-            else put_cap(context == KEY_CTX_INPUT ? cap_cI : cap_cR, 1, out_char);
-        }
+    if (has_cursor_shapes() && context != cursor_shape) {
+        if (context == KEY_CTX_VISUAL) set_cursor_shape(SHAPE_COMMAND);
+        else if (context == KEY_CTX_EXLINE) set_cursor_shape(SHAPE_EX_LINE);
+        else if (context == KEY_CTX_INPUT) set_cursor_shape(SHAPE_INPUT);
+        else if (context == KEY_CTX_REPLACE) set_cursor_shape(SHAPE_REPLACE);
         cursor_shape = context;
     }
     int inputting = (context & KEY_CTX_VISUAL) ? 0 : 1;
@@ -243,7 +237,7 @@ void show_status(int context) {
     }
     if ((context & KEY_CTX_SHOWN) && !hold) status_wiped = false;
     if (context & KEY_CTX_SHOWN) redraw(cursor, (context & KEY_CTX_NOT_TYPING) ? 0 : 1);
-    if (!opt_pcbios) flush_output();
+    flush_output();
 }
 
 int read_ex_line(int prompt, char* buffer, int size) {

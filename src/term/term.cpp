@@ -458,15 +458,10 @@ bool usable_console_size(int* rows, int* columns) {
 void end_screen_mode() {
     forget_everything();
     set_mouse_reporting(false);
+    reset_cursor_shape();
     if (opt_pcbios) {
-        con_normal_cursor();
-        cursor_shape = 0;
         con_leave();
     } else {
-        if (cap_cQ[0]) {
-            send_cap(cap_cQ);
-            cursor_shape = 0;
-        }
         write_direct(cap_te);
         if (cap_ke[0]) send_cap(cap_ke);
         restore_quit_color();
@@ -570,7 +565,8 @@ void out_cell(const char* bytes, int count, int width) {
 }
 
 void flush_output() {
-    if (output_fill > 0 && !opt_pcbios) console_write(output_buffer, static_cast<std::size_t>(output_fill));
+    if (opt_pcbios) con_flush();
+    else if (output_fill > 0) console_write(output_buffer, static_cast<std::size_t>(output_fill));
     output_fill = 0;
 }
 
@@ -696,6 +692,36 @@ void insert_char_pair(int c1, int c2) {
 }
 
 // ---- Row and character operations ----------------------------------------------------------
+
+bool has_visual_bell() { return !opt_pcbios && cap_vb && cap_vb[0]; }
+
+void visual_bell() {
+    if (!has_visual_bell()) return;
+    send_cap(cap_vb);
+    flush_output();
+}
+
+bool has_cursor_shapes() { return opt_pcbios || cap_cQ[0]; }
+
+void set_cursor_shape(CursorShape shape) {
+    if (opt_pcbios) {
+        if (shape == SHAPE_COMMAND || shape == SHAPE_EX_LINE) con_normal_cursor();
+        else con_tall_cursor();
+        return;
+    }
+    const char* const strings[] = {cap_cV, cap_cX, cap_cI, cap_cR};
+    if (cap_cQ[0]) send_cap(strings[shape]);
+}
+
+void reset_cursor_shape() {
+    if (opt_pcbios) {
+        con_normal_cursor();
+        cursor_shape = 0;
+    } else if (cap_cQ[0]) {
+        send_cap(cap_cQ);
+        cursor_shape = 0;
+    }
+}
 
 bool can_insert_lines() { return opt_pcbios || cap_al[0]; }
 bool can_delete_lines() { return opt_pcbios || cap_dl[0]; }

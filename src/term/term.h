@@ -117,7 +117,7 @@ void want_mouse_reports(bool on);
 void out_char(int c);                  // LF is followed by CR
 void out_text(const char* text);       // no CR added
 void out_cell(const char* bytes, int count, int width);  // one character's bytes, width columns
-void flush_output();
+void flush_output();                   // what waits goes to the terminal (or the console)
 void flush_if_full();
 void move_to(int column, int row);
 void move_to_bottom();
@@ -130,6 +130,16 @@ void insert_char(int c);
 void insert_char_pair(int c1, int c2);
 int  restore_quit_color();             // 1 when the quit colour was sent
 void batch_message(const char* text);  // batch mode: a message line on standard error
+
+// ---- The bell and the cursor shape ----------------------------------------------------------
+bool has_visual_bell();                // vb (never on the console)
+void visual_bell();                    // flashes the screen, when it can
+// The cursor shapes of the modes: the console has a normal and a tall cursor, a terminal
+// whose description has cQ the strings cV, cX, cI and cR.
+enum CursorShape { SHAPE_COMMAND, SHAPE_EX_LINE, SHAPE_INPUT, SHAPE_REPLACE };
+bool has_cursor_shapes();
+void set_cursor_shape(CursorShape shape);
+void reset_cursor_shape();             // the shape the terminal had before the editor (cQ)
 
 // ---- Row and character operations of the redraw: capability strings or the PC console ------
 bool can_insert_lines();               // al, or the console

@@ -515,7 +515,7 @@ Mark scroll_screen(Mark from, std::int32_t count, int key, int) {
             top = 1;
             place = make_mark(1, 0);
         }
-        if (key == CTRL_Y && !opt_pcbios && !cap_al[0] && !cap_sr[0]) {
+        if (key == CTRL_Y && !can_scroll_back()) {
             top_line = static_cast<std::int32_t>(top);
             redraw_range(1, LINE_INFINITY, LINE_INFINITY);
         }
