@@ -7,7 +7,6 @@
 
 #include "cut/cut.h"
 #include "ex/line_cmds.h"
-#include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "screen/digraph.h"
@@ -138,7 +137,7 @@ void show_match(int key) {
     std::int32_t line = mark_line(match);
     if (line < top_line || line > top_line + screen_rows - 2) return;
     redraw(match, 1);
-    if (!opt_pcbios) flush_output();
+    flush_output();
     // The pause ends early when a key comes; keys typed ahead skip it.
     if (read_pos >= fill_pos) read_keys(0, SHOWMATCH_TENTHS);
 }
