@@ -12,6 +12,7 @@
 #include "options/options.h"
 #include "screen/digraph.h"
 #include "screen/keys.h"
+#include "store/blocks.h"
 #include "term/color.h"
 
 namespace morak {
@@ -26,6 +27,8 @@ constexpr std::uint16_t ADDR = EXF_ADDR, RANGE = EXF_RANGE, BANG = EXF_BANG, ARG
                         UNSAFE = EXF_UNSAFE, AUTOPRINT = EXF_AUTOPRINT;
 
 }  // namespace
+
+void cmd_color(Mark, Mark, int, int, char* argument) { color_command(argument, temp_fd >= 0); }
 
 constexpr ExCommand ex_command_table[EX_COMMAND_COUNT + 1] = {
 //   name            code  handler          flags

@@ -42,6 +42,10 @@ struct ExCommand {
 constexpr int EX_COMMAND_COUNT = 65;                            // entries before the terminator
 extern const ExCommand ex_command_table[EX_COMMAND_COUNT + 1];  // ends with a null name
 
+// The color command (term/color.h): a terminal that cannot show colours is told so once a
+// text is open, not in the start-up scripts that run before.
+void cmd_color(Mark from, Mark to, int code, int bang, char* argument);
+
 // The first entry whose name agrees with the typed name over the shorter of the two lengths
 // (so the empty name finds "print"); null when none does.
 const ExCommand* lookup_ex_command(const char* name, int length);

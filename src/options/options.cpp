@@ -61,7 +61,6 @@ unsigned char opt_novice = 0;
 unsigned char opt_number = 0;
 unsigned char opt_optimize = 0;
 char opt_paragraphs[30] = "PPppIPLPQP";
-unsigned char opt_pcbios = 1;
 unsigned char opt_prompt = 1;
 unsigned char opt_readonly = 0;
 unsigned char opt_remap = 1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "term/term.h"
 #include "store/lines.h"
 
 namespace morak {
@@ -76,7 +77,7 @@ extern unsigned char opt_novice;
 extern unsigned char opt_number;
 extern unsigned char opt_optimize;
 extern char opt_paragraphs[30];
-extern unsigned char opt_pcbios;
+// opt_pcbios is the terminal layer's (term/term.h): it chooses the screen driver.
 extern unsigned char opt_prompt;
 extern unsigned char opt_readonly;
 extern unsigned char opt_remap;

@@ -31,7 +31,6 @@ unsigned char fresh_keys = 1;             // cleared once an abbreviation has be
 std::vector<MapEntry> map_list;   // maps, in order of creation
 std::vector<MapEntry> abbr_list;  // abbreviations, in order of creation
 
-const char* function_keys[FUNCTION_KEYS];  // filled by install_key_maps from the description
 
 KeySource key_source = con_read_key;  // console keys; tests put a scripted source here
 MouseReport mouse_event;              // the report of the last KEY_MOUSE

@@ -56,10 +56,8 @@ struct MapEntry {
 extern std::vector<MapEntry> map_list;   // maps, in order of creation
 extern std::vector<MapEntry> abbr_list;  // abbreviations, in order of creation
 
-constexpr int FUNCTION_KEYS = 40;
-// k0-k9, s0-s9, c0-c9, a0-a9 of the terminal description (null when absent); labels
-// "#10", "#1" ... "#9", then the same with "s", "c", "a" appended.
-extern const char* function_keys[FUNCTION_KEYS];
+// The label of function key `index` (term/term.h's function_keys): "#10", "#1" ... "#9",
+// then the same with "s", "c", "a" appended.
 const char* function_key_label(int index);
 
 // Where read_keys gets console keys: con_read_key unless a test puts its own source here.

@@ -7,9 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "options/options.h"
 #include "platform/platform.h"
-#include "store/blocks.h"
 #include "term/console.h"
 #include "term/term.h"
 
@@ -114,10 +112,7 @@ int set_role_color(int role, int color) {
         con_set_role_color(role, color);
         return 1;
     }
-    if (std::strcmp(cap_up, "\x1b[A") != 0 && std::strcmp(cap_up, "\x1bOA") != 0) {
-        if (temp_fd >= 0) show_message("Don't know how to set colors for this terminal");
-        return 0;
-    }
+    if (std::strcmp(cap_up, "\x1b[A") != 0 && std::strcmp(cap_up, "\x1bOA") != 0) return 0;
     char seq[ATTRIBUTE_SIZE];
     std::snprintf(seq, sizeof seq, "\x1b[m\x1b[3%c;4%c%s%sm", ANSI_DIGIT[color & 7],
                   ANSI_DIGIT[(color >> 4) & 7], (color & 0x08) ? ";1" : "", (color & 0x80) ? ";5" : "");
@@ -152,7 +147,7 @@ int set_role_color(int role, int color) {
     return 1;
 }
 
-void cmd_color(Mark, Mark, int, int, char* argument) {
+void color_command(const char* argument, bool complain) {
     const char* arg = argument ? argument : "";
     while (*arg == ' ') ++arg;
     if (*arg == '\0') {
@@ -204,6 +199,7 @@ void cmd_color(Mark, Mark, int, int, char* argument) {
     // A terminal that cannot show the first colour cannot show the derived ones either: one
     // "Don't know how" message is enough, not eight pauses for the same one.
     bool can_show = apply(role, color);
+    if (!can_show && complain) show_message("Don't know how to set colors for this terminal");
     if (role_colors[ROLE_STANDOUT] == 0) {
         int c = color;
         int standout = ((c << 4) & 0x70) | ((c >> 4) & 7);

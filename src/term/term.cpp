@@ -10,9 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "options/options.h"
 #include "platform/platform.h"
-#include "screen/keys.h"
 #include "term/console.h"
 #include "term/termcap.h"
 
@@ -60,6 +58,7 @@ const char* cap_kh = nullptr;
 const char* cap_kH = nullptr;
 const char* cap_kI = nullptr;
 const char* cap_kD = nullptr;
+const char* function_keys[FUNCTION_KEYS];  // filled from the description
 
 std::int16_t  edit_mode = VISUAL_MODE;  // set from the program name and flags at start-up
 
@@ -69,6 +68,7 @@ unsigned char visual_capable = 1;   // 0 when up, cm or ce is missing
 unsigned char wraps_at_margin = 0;  // am and not xn
 unsigned char hardware_tabs = 0;    // pt
 int           cursor_shape = 0;     // key context of the shape now set; 0 none
+unsigned char opt_pcbios = 1;       // the option table's "pcbios"
 unsigned char console_is_raw = 0;   // the console is in raw mode
 unsigned char ex_output_started;    // a LF of output has moved the screen up
 unsigned char batch_mode = 0;       // standard input is not a terminal
@@ -277,7 +277,7 @@ void write_direct(const char* text) {
 // with decimal numbers; the console driver's terminal understands them too.
 constexpr char MOUSE_REPORTS_ON[]  = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr char MOUSE_REPORTS_OFF[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-bool mouse_wanted = false;          // visual mode runs and reads the mouse
+bool mouse_wanted = false;          // visual mode runs with the mouse option and reads the mouse
 bool mouse_reporting = false;       // the terminal has been asked to report the mouse
 
 // Asks the terminal to report the mouse or to stop, when that changes; written at once, as
@@ -295,7 +295,7 @@ void enter_terminal_mode() {
         write_direct(cap_ti);
         if (cap_ks[0]) send_cap(cap_ks);
     }
-    set_mouse_reporting(mouse_wanted && opt_mouse);
+    set_mouse_reporting(mouse_wanted);
 }
 
 // count characters in insert mode, one ic before them each.
@@ -520,7 +520,7 @@ void begin_screen_mode(int quietly) {
 
 void want_mouse_reports(bool on) {
     mouse_wanted = on;
-    if (console_is_raw) set_mouse_reporting(on && opt_mouse);
+    if (console_is_raw) set_mouse_reporting(on);
 }
 
 // ---- Output primitives -----------------------------------------------------------------------

@@ -61,6 +61,8 @@ extern const char* cap_kh;   // Home
 extern const char* cap_kH;   // End
 extern const char* cap_kI;   // Insert
 extern const char* cap_kD;   // Delete
+constexpr int FUNCTION_KEYS = 40;
+extern const char* function_keys[FUNCTION_KEYS];  // k0-k9, s0-s9, c0-c9, a0-a9 (null when absent)
 
 // ---- Terminal state ------------------------------------------------------------------------
 extern int           screen_rows;      // rows in use, message row included
@@ -69,6 +71,7 @@ extern unsigned char visual_capable;   // 0 when up, cm or ce is missing
 extern unsigned char wraps_at_margin;  // am and not xn
 extern unsigned char hardware_tabs;    // pt
 extern int           cursor_shape;     // key context of the cursor shape now set; 0 none
+extern unsigned char opt_pcbios;       // the pcbios option: the PC console draws the screen, not escape sequences
 extern unsigned char console_is_raw;   // the console is in raw mode
 extern unsigned char ex_output_started;  // a LF of output has moved the screen up
 // Standard input is not a terminal: the editor runs a script quietly, with no terminal
@@ -108,9 +111,9 @@ void get_screen_size();
 bool usable_console_size(int* rows, int* columns);
 void begin_screen_mode(int quietly);
 void end_screen_mode();
-// Visual mode reads the mouse (on) or no longer does. While it does, with the mouse option on,
-// the terminal is asked to report the mouse whenever it is in screen mode: end_screen_mode
-// stops the reports and begin_screen_mode asks for them again.
+// Visual mode reads the mouse (on: it runs with the mouse option on) or no longer does. While
+// it does, the terminal is asked to report the mouse whenever it is in screen mode:
+// end_screen_mode stops the reports and begin_screen_mode asks for them again.
 void want_mouse_reports(bool on);
 
 // ---- Output primitives ----------------------------------------------------------------------

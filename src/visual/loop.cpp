@@ -161,7 +161,7 @@ Mark adjust_move(Mark old_mark, Mark new_mark, std::uint16_t flags) {
 void visual_loop() {
     // The terminal reports the mouse while visual mode runs.
     struct MouseReports {
-        MouseReports() { want_mouse_reports(true); }
+        MouseReports() { want_mouse_reports(opt_mouse != 0); }
         ~MouseReports() { want_mouse_reports(false); }
     } mouse_reports;
     redraw(0, 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "ex/table.h"
 #include "main/entry.h"
 #include "options/options.h"
 #include "store/blocks.h"
