@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cut/cut.h"
+#include "ex/option_cmds.h"
 #include "ex/parser.h"
 #include "main/entry.h"
 #include "options/options.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "main/entry.h"
+#include "ex/option_cmds.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "store/blocks.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ex/option_cmds.h"
 #include "ex/parser.h"
 #include "extern/extern.h"
 #include "options/options.h"

@@ -6,6 +6,7 @@
 #include "ex/errlist.h"
 #include "ex/file_cmds.h"
 #include "ex/line_cmds.h"
+#include "ex/option_cmds.h"
 #include "ex/scripts.h"
 #include "ex/subst.h"
 #include "ex/tags.h"

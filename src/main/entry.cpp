@@ -10,6 +10,7 @@
 #include "cut/cut.h"
 #include "ex/errlist.h"
 #include "ex/file_cmds.h"
+#include "ex/option_cmds.h"
 #include "ex/parser.h"
 #include "ex/scripts.h"
 #include "ex/subst.h"

@@ -7,7 +7,6 @@
 
 #include "platform/platform.h"
 #include "term/term.h"
-#include "store/lines.h"
 
 namespace morak {
 
@@ -117,27 +116,11 @@ struct OptionEntry {
 
 constexpr int OPTION_COUNT = 68;                   // rows before the terminator
 extern OptionEntry   option_table[OPTION_COUNT + 1];
-extern std::int16_t  condition_flag;               // result of the last if / and / or
 
-// Environment-derived defaults; called once at start-up after the terminal is set up.
-void  init_options();
 // A new screen size: screen_rows, screen_cols and the lines and columns options, up to the
 // largest values the options hold.
 void  set_screen_size(int rows, int columns);
-// The display of "set" (only options marked set) and "set all".
-void  show_options(bool all);
-// Apply a set argument; the text is modified in place while it is parsed.
-void  set_options(char* text);
-// Write the "set" lines of mkexrc to an open file.
-void  save_options(int fd);
-// Evaluate one operand of a condition into out (NUL-terminated, at most room bytes with the
-// NUL); returns the rest of the text, or null after an error.
-char* eval_operand(char* text, char* out, std::size_t room = 2048);
 // The entry whose name or abbreviation is `name`, or null.
 OptionEntry* find_option(const char* name);
-
-void cmd_set(Mark from, Mark to, int code, int bang, char* argument);   // set
-void cmd_if(Mark from, Mark to, int code, int bang, char* argument);    // if and or
-void cmd_then(Mark from, Mark to, int code, int bang, char* argument);  // then else
 
 }  // namespace morak

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "cut/cut.h"
+#include "ex/option_cmds.h"
 #include "ex/parser.h"
 #include "main/entry.h"
 #include "options/options.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ex/option_cmds.h"
 #include "main/entry.h"
 #include "screen/message.h"
 #include "platform/platform.h"
