@@ -15,6 +15,7 @@
 
 #include "main/entry.h"
 #include "ex/option_cmds.h"
+#include "ex/table.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "store/blocks.h"
@@ -26,8 +27,6 @@
 namespace {
 
 using namespace morak;
-
-constexpr int CODE_IF = 22, CODE_AND = 2, CODE_OR = 33;  // command codes of if, and, or
 
 // The bytes an option's value occupies.
 std::size_t value_size(const OptionEntry& o) {

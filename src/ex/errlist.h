@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
+#include "ex/table.h"
 #include "store/lines.h"
 
 namespace morak {
 
 constexpr int ERROR_NAME_SIZE = 256;  // bytes of error_file
 constexpr int ERROR_LINE_SIZE = 300;  // an error-list line: 299 characters and its newline
-constexpr int CODE_CC = 7, CODE_ERRLIST = 19, CODE_MAKE = 26;
 
 extern int          errlist_handle;               // the open error-list file; negative when none
 extern long         errlist_offset;               // byte position of the next line to examine

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "ex/table.h"
 #include "store/lines.h"
 
 namespace morak {
@@ -16,12 +17,6 @@ extern std::int16_t  arg_count;                              // names in arg_lis
 extern std::int16_t  arg_index;                              // name being edited; -1 before the first
 extern char          last_shell_command[SHELL_COMMAND_SIZE]; // the last "!" command, for "!!"
 extern std::uint32_t quit_warning_mark;                      // change_count when "More files to edit" was shown
-
-// Command codes of the handlers here (from the ex command table).
-constexpr int CODE_ARGS = 4, CODE_BANG = 6, CODE_CD = 8, CODE_EDIT = 16, CODE_EQUALS = 18,
-              CODE_FILE = 20, CODE_MKEXRC = 29, CODE_NEXT = 31, CODE_PREVIOUS = 36,
-              CODE_QUIT = 39, CODE_REWIND = 42, CODE_SHELL = 44, CODE_VERSION = 59,
-              CODE_VISUAL = 61, CODE_WQ = 62, CODE_WRITE = 63, CODE_XIT = 64;
 
 // Writes lines from..to to name in the text's line-end form (">>name" appends, in that
 // file's form; an existing file needs bang); remember_name makes another name the alternate

@@ -2,6 +2,7 @@
 // change, join, shifts, print/list/number, copy/move, undo, read and mark.
 #pragma once
 
+#include "ex/table.h"
 #include "store/lines.h"
 
 namespace morak {
@@ -16,11 +17,5 @@ void cmd_read(Mark from, Mark to, int code, int bang, char* argument);    // rea
 void cmd_undo(Mark from, Mark to, int code, int bang, char* argument);    // undo
 void cmd_shift(Mark from, Mark to, int code, int bang, char* argument);   // < >
 void cmd_put(Mark from, Mark to, int code, int bang, char* argument);     // put
-
-// Command codes the handlers and their callers (visual mode) tell apart.
-constexpr int CODE_APPEND = 3, CODE_CHANGE = 9, CODE_COPY = 12, CODE_DELETE = 14,
-              CODE_INSERT = 23, CODE_LIST = 25, CODE_MOVE = 30, CODE_NUMBER = 32,
-              CODE_PRINT = 37, CODE_READ = 40, CODE_SHIFT_LEFT = 45, CODE_SHIFT_RIGHT = 46,
-              CODE_YANK = 65;
 
 }  // namespace morak

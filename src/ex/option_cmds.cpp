@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ex/parser.h"
+#include "ex/table.h"
 #include "platform/platform.h"
 #include "screen/message.h"
 #include "store/blocks.h"
@@ -22,11 +23,6 @@ namespace morak {
 std::int16_t condition_flag = 0;  // result of the last if / and / or
 
 namespace {
-
-// Command codes of the ex command table for the handlers that share code.
-constexpr int CODE_AND  = 2;
-constexpr int CODE_ELSE = 17;
-constexpr int CODE_OR   = 33;
 
 // What a leading "no" or "neg" did to a name given without a value.
 enum Negation { NEG_NONE, NEG_NO, NEG_TOGGLE };

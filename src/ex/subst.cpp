@@ -46,7 +46,7 @@ bool confirm_match(const char* line, const char* start, const char* end) {
     put_text(end);
     out_char('\n');
     line_output_done();
-    return get_key(0) == 'y';
+    return get_key(KEY_CTX_RAW) == 'y';
 }
 
 enum class LineResult { BUILT, TOO_LONG, FAILED };  // FAILED: the replacement reported an error

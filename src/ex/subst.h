@@ -2,6 +2,7 @@
 // and global/vglobal.
 #pragma once
 
+#include "ex/table.h"
 #include "store/lines.h"
 
 namespace morak {
@@ -10,8 +11,5 @@ extern int global_running;  // set while global/vglobal runs its commands; inter
 
 void cmd_substitute(Mark from, Mark to, int code, int bang, char* argument);  // substitute & ~
 void cmd_global(Mark from, Mark to, int code, int bang, char* argument);      // global vglobal
-
-constexpr int CODE_SUBST_REPEAT = 49, CODE_SUBSTITUTE = 50;  // & and ~; substitute
-constexpr int CODE_GLOBAL = 21, CODE_VGLOBAL = 60;
 
 }  // namespace morak

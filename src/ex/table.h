@@ -11,6 +11,69 @@ namespace morak {
 // and the modifiable argument text (never null).
 using ex_handler = void (*)(Mark from, Mark to, int code, int bang, char* argument);
 
+// The command codes: what the table passes to each handler. Commands that share a handler are
+// told apart by them; rows with one code behave alike (the comment names them).
+enum : std::int16_t {
+    CODE_ABBREVIATE   = 1,
+    CODE_AND          = 2,
+    CODE_APPEND       = 3,
+    CODE_ARGS         = 4,
+    CODE_AT           = 5,   // @
+    CODE_BANG         = 6,   // !
+    CODE_CC           = 7,
+    CODE_CD           = 8,   // cd, chdir
+    CODE_CHANGE       = 9,
+    CODE_COLOR        = 10,
+    CODE_COMMENT      = 11,  // "
+    CODE_COPY         = 12,  // copy, to
+    CODE_DELETE       = 14,
+    CODE_DIGRAPH      = 15,
+    CODE_EDIT         = 16,  // edit, ex
+    CODE_ELSE         = 17,
+    CODE_EQUALS       = 18,  // =
+    CODE_ERRLIST      = 19,
+    CODE_FILE         = 20,
+    CODE_GLOBAL       = 21,
+    CODE_IF           = 22,
+    CODE_INSERT       = 23,  // insert; also join's row, whose own handler ignores the code
+    CODE_JOIN         = 24,  // in no row: what visual mode's J passes to the join handler
+    CODE_LIST         = 25,
+    CODE_MAKE         = 26,
+    CODE_MAP          = 27,
+    CODE_MARK         = 28,  // k, mark
+    CODE_MKEXRC       = 29,
+    CODE_MOVE         = 30,
+    CODE_NEXT         = 31,
+    CODE_NUMBER       = 32,  // #, number
+    CODE_OR           = 33,
+    CODE_POP          = 34,
+    CODE_PREVIOUS     = 36,  // Next, previous
+    CODE_PRINT        = 37,
+    CODE_PUT          = 38,
+    CODE_QUIT         = 39,
+    CODE_READ         = 40,
+    CODE_REWIND       = 42,
+    CODE_SET          = 43,
+    CODE_SHELL        = 44,
+    CODE_SHIFT_LEFT   = 45,  // <
+    CODE_SHIFT_RIGHT  = 46,  // >
+    CODE_SOURCE       = 47,
+    CODE_SUBST_REPEAT = 49,  // &, ~
+    CODE_SUBSTITUTE   = 50,
+    CODE_TAG          = 52,
+    CODE_THEN         = 53,
+    CODE_UNABBREVIATE = 55,
+    CODE_UNDO         = 56,
+    CODE_UNMAP        = 57,
+    CODE_VERSION      = 59,
+    CODE_VGLOBAL      = 60,
+    CODE_VISUAL       = 61,
+    CODE_WQ           = 62,
+    CODE_WRITE        = 63,
+    CODE_XIT          = 64,
+    CODE_YANK         = 65,
+};
+
 // Flag bits of a table entry: which addresses, arguments and defaults a command accepts.
 enum : std::uint16_t {
     EXF_ADDR            = 0x0001,  // accepts a first address
@@ -45,6 +108,9 @@ extern const ExCommand ex_command_table[EX_COMMAND_COUNT + 1];  // ends with a n
 // The color command (term/color.h): a terminal that cannot show colours is told so once a
 // text is open, not in the start-up scripts that run before.
 void cmd_color(Mark from, Mark to, int code, int bang, char* argument);
+
+// The map, unmap, abbreviate and unabbreviate commands (screen/keys.h's map_command).
+void cmd_map(Mark from, Mark to, int code, int bang, char* argument);
 
 // The first entry whose name agrees with the typed name over the shorter of the two lengths
 // (so the empty name finds "print"); null when none does.

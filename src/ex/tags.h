@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "ex/table.h"
 #include "store/lines.h"
 
 namespace morak {
 
 constexpr int TAG_NAME_SIZE   = 128;  // bytes of prev_tag
 constexpr int TAG_STACK_SIZE  = 15;   // entries of tag_stack
-constexpr int CODE_TAG = 52, CODE_POP = 34;
 
 // A place to return to.
 struct TagStackEntry {

@@ -56,11 +56,6 @@ const MapEntry* best_match;
 // are read: the keys before it are dealt with first, and it comes after them.
 bool mouse_waiting;
 
-// The command codes of the ex command table.
-constexpr int CODE_ABBREVIATE   = 1;
-constexpr int CODE_MAP          = 27;
-constexpr int CODE_UNABBREVIATE = 55;   // any other code: unmap
-
 char printable_buffer[2048];  // printable_form's result
 
 // The list entry for left that applies in one of the low four contexts (or, among
@@ -69,7 +64,7 @@ int find_entry(const std::vector<MapEntry>& list, const std::string& left, int c
                bool abbreviations) {
     for (std::size_t i = 0; i < list.size(); i++) {
         const MapEntry& e = list[i];
-        if (!(e.flags & contexts & 0x0F)) continue;
+        if (!(e.flags & contexts & MAP_CTX_MATCHED)) continue;
         if (e.left == left || (abbreviations && e.right == left)) return int(i);
     }
     return -1;
@@ -338,7 +333,7 @@ void set_map(const char* left, const char* right, int contexts, const char* labe
         right += 7;
         contexts |= MAP_VISUAL_RHS;
     }
-    if (contexts & MAP_VISUAL_RHS) contexts |= KEY_CTX_INPUT | KEY_CTX_REPLACE | KEY_CTX_POPUP;
+    if (contexts & MAP_VISUAL_RHS) contexts |= MAP_CTX_VISUAL_RHS;
     if (found < 0) {
         MapEntry e;
         e.left = lhs;
@@ -389,7 +384,8 @@ void list_maps(int contexts, int abbreviations) {
 
 void write_maps(int fd, int abbreviations) {
     const std::vector<MapEntry>& list = abbreviations ? abbr_list : map_list;
-    const int forms[2] = {abbreviations ? 6 : 1, abbreviations ? 14 : 6};
+    const int forms[2] = {abbreviations ? MAP_CTX_ABBR : MAP_CTX_MAP,
+                          abbreviations ? MAP_CTX_ABBR_BANG : MAP_CTX_MAP_BANG};
     for (const MapEntry& e : list) {
         if (!abbreviations && !e.label.empty() && e.label[0] != '#') continue;
         // An abbreviation gets one line, in the form whose contexts the command gives back:
@@ -413,17 +409,18 @@ void write_maps(int fd, int abbreviations) {
     }
 }
 
-void cmd_map(Mark, Mark, int code, int bang, char* argument) {
-    bool abbreviations = code == CODE_ABBREVIATE || code == CODE_UNABBREVIATE;
-    int contexts = abbreviations ? (bang ? 14 : 6) : (bang ? 6 : 1);
+void map_command(MapCommand command, int bang, char* argument) {
+    bool abbreviations = command == MAP_COMMAND_ABBREVIATE || command == MAP_COMMAND_UNABBREVIATE;
+    int contexts = abbreviations ? (bang ? MAP_CTX_ABBR_BANG : MAP_CTX_ABBR)
+                                 : (bang ? MAP_CTX_MAP_BANG : MAP_CTX_MAP);
     if (!argument || !*argument) {
-        list_maps(contexts, code == CODE_ABBREVIATE);
+        list_maps(contexts, command == MAP_COMMAND_ABBREVIATE);
         return;
     }
     std::string left, right;
-    char* p = take_side(argument, left, code == CODE_UNABBREVIATE);
+    char* p = take_side(argument, left, command == MAP_COMMAND_UNABBREVIATE);
     while (*p == ' ' || *p == '\t') p++;
-    if (code == CODE_MAP || code == CODE_ABBREVIATE) take_side(p, right, true);
+    if (command == MAP_COMMAND_MAP || command == MAP_COMMAND_ABBREVIATE) take_side(p, right, true);
 
     if (left.size() >= 2 && left[0] == '#' && is_digit(left[1])) {
         // The key number counts modulo 10; one too large for a number names no key.

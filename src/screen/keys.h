@@ -13,6 +13,7 @@ namespace morak {
 
 // Key contexts: what a key is read for. Maps store the contexts they apply in.
 enum : int {
+    KEY_CTX_RAW         = 0x000,  // a raw key: no map applies, no status is shown
     KEY_CTX_VISUAL      = 0x001,  // a visual command key
     KEY_CTX_INPUT       = 0x002,  // text typed in input mode
     KEY_CTX_REPLACE     = 0x004,  // text typed in replace mode
@@ -27,6 +28,16 @@ enum : int {
 
 // Map flag beside the contexts: the right side is visual commands (sent with ^O in input mode).
 constexpr int MAP_VISUAL_RHS = 0x1000;
+
+// The contexts of the entries the map commands make, without and with "!".
+constexpr int MAP_CTX_MAP       = KEY_CTX_VISUAL;                    // map, unmap
+constexpr int MAP_CTX_MAP_BANG  = KEY_CTX_INPUT | KEY_CTX_REPLACE;   // map!, unmap!
+constexpr int MAP_CTX_ABBR      = KEY_CTX_INPUT | KEY_CTX_REPLACE;   // abbreviate, unabbreviate
+constexpr int MAP_CTX_ABBR_BANG = MAP_CTX_ABBR | KEY_CTX_EXLINE;     // abbreviate!: the ex line too
+// The contexts by which a new entry finds an existing one to replace.
+constexpr int MAP_CTX_MATCHED   = KEY_CTX_VISUAL | KEY_CTX_INPUT | KEY_CTX_REPLACE | KEY_CTX_EXLINE;
+// A map whose right side is visual commands works in these contexts too.
+constexpr int MAP_CTX_VISUAL_RHS = KEY_CTX_INPUT | KEY_CTX_REPLACE | KEY_CTX_POPUP;
 
 // The contexts that draw the screen and the mode indicator before a key is read.
 constexpr int KEY_CTX_SHOWN = KEY_CTX_VISUAL | KEY_CTX_INPUT | KEY_CTX_REPLACE |
@@ -66,7 +77,7 @@ const char* function_key_label(int index);
 using KeySource = int (*)(char* buffer, int room, int timeout_tenths);
 extern KeySource key_source;
 
-// The next key byte, sign-extended; context 0 reads a raw key (no maps, no status). typed
+// The next key byte, sign-extended; KEY_CTX_RAW reads a raw key (no maps, no status). typed
 // is the text typed so far on the input line, for abbreviations. When an interrupt ends the
 // wait, ESC (the caller sees the interrupt pending). Mouse reports are passed over.
 int  get_key(int context, const char* typed = nullptr, int typed_length = 0);
@@ -106,7 +117,9 @@ void install_key_maps();
 // Each control byte and DEL as '^' and a letter; valid until the next call.
 const char* printable_form(const char* text);
 
-// The map (code 27), unmap (57), abbreviate (1) and unabbreviate (55) commands.
-void cmd_map(Mark from, Mark to, int code, int bang, char* argument);
+// The map, unmap, abbreviate and unabbreviate commands (their ex handler is cmd_map of
+// ex/table.h): bang and argument as the command was given.
+enum MapCommand { MAP_COMMAND_MAP, MAP_COMMAND_UNMAP, MAP_COMMAND_ABBREVIATE, MAP_COMMAND_UNABBREVIATE };
+void map_command(MapCommand command, int bang, char* argument);
 
 }  // namespace morak

@@ -71,7 +71,7 @@ int history_step(bool from_console) {
     if (!from_console || fill_pos - read_pos != 1) return 0;
     char code = key_queue[read_pos];
     if (code != 'H' && code != 'P') return 0;
-    get_key(0);
+    get_key(KEY_CTX_RAW);
     return code == 'H' ? 1 : -1;
 }
 
@@ -315,7 +315,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
 
     for (;;) {
         auto next_key = [&]() {
-            return (quoted || edit_mode == EX_MODE) ? get_key(0)
+            return (quoted || edit_mode == EX_MODE) ? get_key(KEY_CTX_RAW)
                                                     : get_key(KEY_CTX_EXLINE, buffer, n);
         };
         buffer[n] = 0;
@@ -326,7 +326,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
                                : next_key();
         pending = -1;
         if (!recalled && (dropping_marks || (key == CTRL_O && !quoted))) {
-            key = quoted ? get_key(0) : get_key(KEY_CTX_EXLINE);
+            key = quoted ? get_key(KEY_CTX_RAW) : get_key(KEY_CTX_EXLINE);
             if (key == CTRL_V) dropping_marks = true;
         }
         // Ctrl-C abandons the line; the key that ended the wait is no part of it.
@@ -427,7 +427,7 @@ int read_ex_line(int prompt, char* buffer, int size) {
                 // A recalled line that ends inside a character leaves it cut short.
                 if (recalled && !*recall) break;
                 int next = recalled ? static_cast<unsigned char>(*recall++)
-                                    : (quoted ? get_key(0) : get_key(KEY_CTX_EXLINE)) & 0xFF;
+                                    : (quoted ? get_key(KEY_CTX_RAW) : get_key(KEY_CTX_EXLINE)) & 0xFF;
                 if (!opt_utf8 && (next == LF || next == CR)) {
                     ends_line = true;
                     break;

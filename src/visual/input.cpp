@@ -139,7 +139,7 @@ void show_match(int key) {
     redraw(match, 1);
     flush_output();
     // The pause ends early when a key comes; keys typed ahead skip it.
-    if (read_pos >= fill_pos) read_keys(0, SHOWMATCH_TENTHS);
+    if (read_pos >= fill_pos) read_keys(KEY_CTX_RAW, SHOWMATCH_TENTHS);
 }
 
 // A line break at the cursor, with the indentation of the cursor's line under autoindent.
@@ -175,7 +175,7 @@ void literal_entry(Input& in) {
         cursor -= 1;
     }
     redraw(cursor, 1);
-    int key = get_key(0);
+    int key = get_key(KEY_CTX_RAW);
     if (key == '\n') key = '\r';
     char byte[2] = {static_cast<char>(key), '\0'};
     change_text(cursor, cursor + 1, byte);
@@ -268,7 +268,7 @@ bool word_before_cursor(char* out) {
 
 // Ctrl-O: one visual command without leaving input mode.
 void run_ctrl_o(Input& in) {
-    int key = get_key(0);
+    int key = get_key(KEY_CTX_RAW);
     Mark target = cursor;
     std::uint16_t keep = 0;
     bool vertical = key == 'j' || key == 'k';
@@ -513,7 +513,7 @@ Mark input_mode(Mark from, Mark to, int mode, int indent_from) {
             drop_lone_indentation(in);
             return finish_input(in);
         case ctrl('Z'):
-            if (get_key(0) == ctrl('Z')) {
+            if (get_key(KEY_CTX_RAW) == ctrl('Z')) {
                 in.save_and_exit = true;
                 return finish_input(in);
             }

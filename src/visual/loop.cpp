@@ -283,7 +283,7 @@ void visual_loop() {
                     count = 0;
                     continue;
                 }
-                if (argument == CTRL_V) argument = get_key(0);
+                if (argument == CTRL_V) argument = get_key(KEY_CTX_RAW);
                 if (recording) dot_record.argument = argument;
             }
             target = std::get<CharArgHandler>(entry->handler)(cursor, count, argument);

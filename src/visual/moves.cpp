@@ -199,7 +199,7 @@ Mark find_char(Mark from, std::int32_t count, int which, int c, bool repeating) 
         CharSplitter chars;
         chars.starts(c);
         while (chars.left > 0 && memory.more < static_cast<int>(sizeof memory.rest)) {
-            int b = get_key(0) & 0xFF;
+            int b = get_key(KEY_CTX_RAW) & 0xFF;
             if (chars.starts(b)) break;  // no part of the character: it ends short
             memory.rest[memory.more++] = static_cast<char>(b);
         }
@@ -408,7 +408,7 @@ Mark move_sentence(Mark from, std::int32_t count, int key, int) {
 
 Mark move_paragraph(Mark from, std::int32_t count, int key, int) {
     if (key == '{' || key == '}') return paragraph_or_section(from, count, key, true);
-    int second = dot_repeat && bracket_key ? bracket_key : get_key(0);
+    int second = dot_repeat && bracket_key ? bracket_key : get_key(KEY_CTX_RAW);
     bracket_key = second;
     if (second == key) return paragraph_or_section(from, count, key == '[' ? '<' : '>', true);
     if (second < 'a' || second > 'z') return 0;
@@ -543,7 +543,7 @@ Mark reposition_screen(Mark from, std::int32_t count, int c) {
         int number = 0;
         while (c >= '0' && c <= '9') {
             if (number < 10000) number = number * 10 + (c - '0');
-            c = get_key(0);
+            c = get_key(KEY_CTX_RAW);
         }
         if (number >= 1 && number <= screen_rows - 1 && number <= opt_window.max) {
             opt_window.value = static_cast<unsigned char>(number);

@@ -41,7 +41,6 @@ namespace {
 
 constexpr int KEYWORD_SIZE = 132;  // the keyword command's word: 131 characters and the NUL
 constexpr int ESC = 0x1B;
-constexpr int CODE_JOIN = 24;      // the code the join handler is given from visual mode
 constexpr int REPLACE_LIMIT = 2046;  // r writes no more than this, less the cursor's offset
 
 // The pop-up menu: each item is 20 columns, its second character the key that chooses it.
@@ -255,7 +254,7 @@ Mark popup_menu(Mark start, Mark end) {
     case MENU_SAVE_EXIT:
         menu_item = MENU_PASTE_AFTER;
         for (;;) {
-            int key = get_key(0);
+            int key = get_key(KEY_CTX_RAW);
             if (key == ESC) break;
             if (key == '\r' || key == 'Z' || key == '\\') {
                 result = write_and_quit(cursor, 1, 'Z');
@@ -488,7 +487,7 @@ Mark run_ex_line(Mark, char* text) {
         out_text("[Hit <RETURN> to continue]");
         standout_off();
         flush_output();
-        if (get_key(0) == ':') {
+        if (get_key(KEY_CTX_RAW) == ':') {
             // Another ex command follows at once, below the output of this one.
             edit_mode = VISUAL_EX_MODE;
             out_char('\n');
@@ -577,7 +576,7 @@ Mark tag_lookup(const char* word, Mark, std::int32_t) {
 
 Mark change_number(const char* word, Mark from, std::int32_t count) {
     int key = number_op_key;
-    if (!dot_repeat) key = number_op_key = get_key(0);
+    if (!dot_repeat) key = number_op_key = get_key(KEY_CTX_RAW);
     // 32-bit arithmetic that wraps, as the number is kept.
     std::uint32_t number = 0;
     for (const char* p = word; *p >= '0' && *p <= '9'; p++) number = number * 10 + static_cast<std::uint32_t>(*p - '0');

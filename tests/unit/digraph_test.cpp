@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ex/table.h"
 #include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
@@ -80,7 +81,7 @@ TEST_F(DigraphTest, CommandAddsReplacesAndRemoves) {
         message_text[0] = 0;
         char text[16];
         std::snprintf(text, sizeof text, "%s", c.text);
-        cmd_digraph(0, 0, 15, c.bang, text);
+        cmd_digraph(0, 0, CODE_DIGRAPH, c.bang, text);
         EXPECT_EQ(digraph_lookup(c.a, c.b) & 0xFF, c.expected);
         EXPECT_STREQ(message_text, c.message);
         output();

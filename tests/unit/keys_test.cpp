@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cut/cut.h"
+#include "ex/table.h"
 #include "main/entry.h"
 #include "options/options.h"
 #include "platform/platform.h"
@@ -283,38 +284,38 @@ TEST_F(KeysTest, NoAbbreviationsInExMode) {
 
 TEST_F(KeysTest, UnabbreviateByExpansionAndUnmap) {
     char add[] = "teh the";
-    cmd_map(0, 0, 1, 0, add);
+    cmd_map(0, 0, CODE_ABBREVIATE, 0, add);
     ASSERT_EQ(abbr_list.size(), 1u);
     char remove[] = "the";
-    cmd_map(0, 0, 55, 0, remove);
+    cmd_map(0, 0, CODE_UNABBREVIATE, 0, remove);
     EXPECT_TRUE(abbr_list.empty());
 
     char map[] = "x dd";
-    cmd_map(0, 0, 27, 0, map);
+    cmd_map(0, 0, CODE_MAP, 0, map);
     char bang_map[] = "x yy";
-    cmd_map(0, 0, 27, 1, bang_map);
+    cmd_map(0, 0, CODE_MAP, 1, bang_map);
     ASSERT_EQ(map_list.size(), 2u) << "map and map! of one key are separate entries";
     char unmap[] = "x";
-    cmd_map(0, 0, 57, 1, unmap);
+    cmd_map(0, 0, CODE_UNMAP, 1, unmap);
     ASSERT_EQ(map_list.size(), 1u);
     EXPECT_EQ(map_list[0].right, "dd");
 }
 
 TEST_F(KeysTest, FunctionKeysByLabel) {
     char missing[] = "#1 :w";
-    cmd_map(0, 0, 27, 0, missing);
+    cmd_map(0, 0, CODE_MAP, 0, missing);
     EXPECT_STREQ(message_text, "This terminal has no #1 key");
     EXPECT_TRUE(map_list.empty());
     function_keys[2] = "";  // an empty k2= in the description: no key (it would match always)
     char empty[] = "#2 :w";
-    cmd_map(0, 0, 27, 0, empty);
+    cmd_map(0, 0, CODE_MAP, 0, empty);
     EXPECT_STREQ(message_text, "This terminal has no #2 key");
     EXPECT_TRUE(map_list.empty());
     output();
 
     // A number too large for a number names no key; one that fits counts modulo 10.
     char huge[] = "#1999999999999 xx";
-    cmd_map(0, 0, 27, 0, huge);
+    cmd_map(0, 0, CODE_MAP, 0, huge);
     EXPECT_STREQ(message_text, "This terminal has no #1999999999999 key");
     EXPECT_TRUE(map_list.empty());
     output();
@@ -322,11 +323,11 @@ TEST_F(KeysTest, FunctionKeysByLabel) {
     function_keys[1] = "#;";
     function_keys[20] = "#^";
     char f1[] = "#21 :w";
-    cmd_map(0, 0, 27, 0, f1);
+    cmd_map(0, 0, CODE_MAP, 0, f1);
     char f10c[] = "#10c x";
-    cmd_map(0, 0, 27, 0, f10c);
+    cmd_map(0, 0, CODE_MAP, 0, f10c);
     char list[] = "";
-    cmd_map(0, 0, 27, 0, list);
+    cmd_map(0, 0, CODE_MAP, 0, list);
     EXPECT_EQ(output(), "#1       #;       :w\n\r#10c     #^       x\n\r");
 }
 
@@ -351,7 +352,7 @@ void run_map_lines(const std::string& lines) {
         std::size_t name_end = line.find_first_of("! ");
         int bang = line[name_end] == '!';
         std::string argument = line.substr(name_end + bang + 1);
-        cmd_map(0, 0, line.substr(0, name_end) == "map" ? 27 : 1, bang, argument.data());
+        cmd_map(0, 0, line.substr(0, name_end) == "map" ? CODE_MAP : CODE_ABBREVIATE, bang, argument.data());
     }
 }
 
@@ -372,13 +373,13 @@ std::string written_maps(int abbreviations) {
 TEST_F(KeysTest, WrittenLinesReadBackToTheSameEntries) {
     install_key_maps();  // labelled terminal keys are not written
     char a[] = "\x16\x01 x\x16 y";
-    cmd_map(0, 0, 27, 0, a);
+    cmd_map(0, 0, CODE_MAP, 0, a);
     char v[] = "v visual dd";
-    cmd_map(0, 0, 27, 1, v);
+    cmd_map(0, 0, CODE_MAP, 1, v);
     char ab[] = "teh the";
-    cmd_map(0, 0, 1, 0, ab);
+    cmd_map(0, 0, CODE_ABBREVIATE, 0, ab);
     char ab_ex[] = "rdd read|x";
-    cmd_map(0, 0, 1, 1, ab_ex);
+    cmd_map(0, 0, CODE_ABBREVIATE, 1, ab_ex);
 
     std::string name = ::testing::TempDir() + "maps.rc";
     int fd = file_open(name.c_str(), OPEN_WRITE, false);
@@ -414,7 +415,7 @@ TEST_F(KeysTest, WrittenLinesReadBackToTheSameEntries) {
 // A command-mode map of visual commands also works in input mode; the script must keep both.
 TEST_F(KeysTest, AVisualMapIsWrittenForCommandAndInputMode) {
     char v[] = "v visual dd";
-    cmd_map(0, 0, 27, 0, v);
+    cmd_map(0, 0, CODE_MAP, 0, v);
     std::string lines = written_maps(0);
     EXPECT_EQ(lines, "map v dd\nmap! v visual dd\n");
     map_list.clear();

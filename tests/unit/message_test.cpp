@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cut/cut.h"
+#include "ex/table.h"
 #include "main/entry.h"
 #include "options/options.h"
 #include "screen/digraph.h"
@@ -496,7 +497,7 @@ TEST_F(MessageTest, ReadExLineExpandsOnlyExLineAbbreviations) {
         SCOPED_TRACE(c.bang);
         abbr_list.clear();
         char abbreviation[] = "teh the";
-        cmd_map(0, 0, 1, c.bang, abbreviation);
+        cmd_map(0, 0, CODE_ABBREVIATE, c.bang, abbreviation);
         script = "s/teh x\r";
         script_pos = 0;
         read_pos = fill_pos = expand_mark = 0;

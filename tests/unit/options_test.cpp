@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ex/option_cmds.h"
+#include "ex/table.h"
 #include "main/entry.h"
 #include "screen/message.h"
 #include "platform/platform.h"
@@ -55,8 +56,6 @@ protected:
 
     test::CapturedOutput messages;
 };
-
-constexpr int CODE_AND = 2, CODE_ELSE = 17, CODE_IF = 22, CODE_OR = 33, CODE_THEN = 53;
 
 TEST_F(OptionsTest, EveryNameAndAbbreviationFindsItsOwnRow) {
     std::set<std::string> seen;
