@@ -96,15 +96,16 @@ void deliver_message(const char* text, bool clears) {
 }
 
 void show_answer(const char* format, ...) {
-    char text[MESSAGE_SIZE];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
     if (!batch_mode) {
-        show_message("%s", text);
+        show_message_v(format, args);
+        va_end(args);
         return;
     }
+    char text[MESSAGE_SIZE];
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
     put_text(text);
     out_char(LF);
     line_output_done();

@@ -866,14 +866,18 @@ MessageSink message_sink = nullptr;   // the message line, once connected
 void (*line_done_hook)() = nullptr;   // its step after each line of output
 void (*redraw_all_hook)() = nullptr;  // the redraw's "forget what the screen shows"
 
-void show_message(const char* format, ...) {
+void show_message_v(const char* format, va_list args) {
     char text[MESSAGE_SIZE];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
     if (message_sink) message_sink(text, format[0] == 0);
     else if (text[0]) batch_message(text);
+}
+
+void show_message(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    show_message_v(format, args);
+    va_end(args);
 }
 
 void line_output_done() {

@@ -3,6 +3,7 @@
 // external programs.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 namespace morak {
@@ -189,6 +190,7 @@ extern void (*redraw_all_hook)();    // forget what the screen shows: redraw it 
 // printf-like. Visual mode: remembered until the next key read (an older pending message is
 // shown first with "[More...]"); any other mode: written at once as one line of output.
 void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void show_message_v(const char* format, va_list args);
 // The step after every line of ex output and listings: notes scrolling, flushes, and in
 // ex mode with "more" drops the pending message.
 void line_output_done();

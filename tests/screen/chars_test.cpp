@@ -52,16 +52,6 @@ protected:
         o.env = {{"LC_ALL", "C.UTF-8"}};
         return o;
     }
-    // The row that reads exactly wanted, or -1 when none does within the wait.
-    static int row_of(Screen& s, const std::string& wanted) {
-        int found = -1;
-        s.wait_until([&] {
-            for (int r = 0; r < s.rows(); ++r)
-                if (s.row(r) == wanted) return (found = r) >= 0;
-            return false;
-        });
-        return found;
-    }
     std::string dir;
 };
 

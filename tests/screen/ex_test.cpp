@@ -38,17 +38,6 @@ protected:
     std::string dir;
 };
 
-// The row that reads exactly wanted, or -1 when none does within the wait.
-int row_of(Screen& s, const std::string& wanted) {
-    int found = -1;
-    s.wait_until([&] {
-        for (int r = 0; r < s.rows(); ++r)
-            if (s.row(r) == wanted) return (found = r) >= 0;
-        return false;
-    });
-    return found;
-}
-
 TEST_F(ExMode, PromptErrorAndListing) {
     Screen s(ex_on_file());
     ASSERT_GE(row_of(s, "\"f\"  2 lines, 23 chars"), 0) << s.text();

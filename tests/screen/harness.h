@@ -100,6 +100,17 @@ private:
 // The editor built beside the tests.
 std::string editor_path();
 
+// The row that reads exactly wanted, or -1 when none does within the wait.
+inline int row_of(Screen& s, const std::string& wanted) {
+    int found = -1;
+    s.wait_until([&] {
+        for (int r = 0; r < s.rows(); ++r)
+            if (s.row(r) == wanted) return (found = r) >= 0;
+        return false;
+    });
+    return found;
+}
+
 // Key notation as the test cases write it: "<esc>", "<cr>", "<nl>", "<tab>", "<bs>", "<lt>",
 // "<c-x>" (control), "<up>", "<down>", "<left>", "<right>", "<home>", "<end>", "<pgup>",
 // "<pgdn>", "<ins>", "<del>", "<f1>" ... "<f10>" (xterm sequences); newlines are dropped and

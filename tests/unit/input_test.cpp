@@ -31,21 +31,8 @@ protected:
 };
 
 // Control keys are written as escapes: "\x1b" ESC, "\r" Enter, "\x08" Ctrl-H, "\x0f" Ctrl-O.
-struct Case {
-    const char* text;
-    const char* keys;
-    int         line, offset;  // where the cursor starts
-    const char* where;         // "line:offset", "bell", the last message
-    const char* result;        // the text afterwards
-};
-
-void check(InputTest& t, const Case* cases, std::size_t n) {
-    for (std::size_t i = 0; i < n; i++) {
-        const Case& c = cases[i];
-        EXPECT_EQ(t.run(c.text, c.keys, c.line, c.offset), c.where) << "keys \"" << c.keys << "\" on \"" << c.text << "\"";
-        EXPECT_EQ(t.text(), c.result) << "keys \"" << c.keys << "\" on \"" << c.text << "\"";
-    }
-}
+using Case = test::KeyCase;
+using test::check;
 
 #define H1 "\xb0\xa1"  // two-byte characters
 #define H2 "\xb0\xa2"

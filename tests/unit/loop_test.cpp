@@ -17,21 +17,8 @@ namespace {
 class LoopTest : public test::VisualFixture {};
 
 // Control keys are written as escapes: "\x1b" is ESC, "\r" Enter, "\x16" Ctrl-V.
-struct Case {
-    const char* text;
-    const char* keys;
-    int         line, offset;  // where the cursor starts
-    const char* where;         // "line:offset", "bell", the last message
-    const char* result;        // the text afterwards
-};
-
-void check(LoopTest& t, const Case* cases, std::size_t n) {
-    for (std::size_t i = 0; i < n; i++) {
-        const Case& c = cases[i];
-        EXPECT_EQ(t.run(c.text, c.keys, c.line, c.offset), c.where) << "keys \"" << c.keys << "\" on \"" << c.text << "\"";
-        EXPECT_EQ(t.text(), c.result) << "keys \"" << c.keys << "\" on \"" << c.text << "\"";
-    }
-}
+using Case = test::KeyCase;
+using test::check;
 
 const char* const WORDS = "one two three four\nfive\n";
 

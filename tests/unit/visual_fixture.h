@@ -92,4 +92,22 @@ private:
     }
 };
 
+// One row of a table of key runs. Control keys are written as escapes ("\x1b" ESC, "\r" Enter).
+struct KeyCase {
+    const char* text;
+    const char* keys;
+    int         line, offset;  // where the cursor starts
+    const char* where;         // "line:offset", "bell", the last message
+    const char* result;        // the text afterwards
+};
+
+// Runs every row and compares where the cursor ends and the text it leaves.
+inline void check(VisualFixture& t, const KeyCase* cases, std::size_t n) {
+    for (std::size_t i = 0; i < n; i++) {
+        const KeyCase& c = cases[i];
+        EXPECT_EQ(t.run(c.text, c.keys, c.line, c.offset), c.where) << "keys \"" << c.keys << "\" on \"" << c.text << "\"";
+        EXPECT_EQ(t.text(), c.result) << "keys \"" << c.keys << "\" on \"" << c.text << "\"";
+    }
+}
+
 }  // namespace morak::test
