@@ -172,6 +172,8 @@ int read_keys(int context, int timeout_tenths) {
     return n;
 }
 
+void discard_keys() { read_pos = fill_pos = expand_mark = 0; }
+
 bool replace_keys(int count, const char* text, int quote) {
     int length = int(std::strlen(text));
     int inserted = quote ? 2 * length : length;

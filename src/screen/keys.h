@@ -96,6 +96,8 @@ int  read_keys(int context, int timeout_tenths);
 // Nobody is at the console any more. On a terminal that is a hang-up and the text is
 // preserved as for SIGHUP; after a script on standard input the text is discarded.
 [[noreturn]] void console_gone();
+// Drop every key waiting in the queue (the bell does: keys typed ahead of an error go).
+void discard_keys();
 // Replace the count keys at read_pos by text (each byte preceded by ^O when quote is set);
 // false, with nothing changed, when the queue would overflow.
 bool replace_keys(int count, const char* text, int quote);

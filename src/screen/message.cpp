@@ -177,7 +177,7 @@ void ring_bell() {
     } else if (opt_errorbells) {
         console_write("\a", 1);
     }
-    read_pos = fill_pos = expand_mark = 0;
+    discard_keys();
 }
 
 void show_status(int context) {
