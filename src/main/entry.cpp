@@ -222,9 +222,12 @@ void on_interrupt() {
 }
 
 void connect_layers() {
+    // The terminal layer's: every layer's messages, output lines and redraw requests.
     message_sink = deliver_message;
     line_done_hook = end_output_line;
     redraw_all_hook = [] { redraw(0, 0); };
+    // The store's: changed lines to the redraw, a loaded file's commands to the ex layer, and
+    // the filters' temp files when the text is preserved.
     changed_lines_hook = redraw_range;
     preserve_cleanup_hook = remove_filter_files;
     modeline_hook = [](char* command) { run_ex_command(command, '\\'); };

@@ -32,8 +32,10 @@ int  read_flags(int argc, char** argv, StartupRequest& request);
 void build_file_list(int argc, char** argv, int first, char* out, int size);
 
 // Points the hooks through which the lower layers call up at the layers above them: messages,
-// lines of output and redraw requests go to the screen. The first step of start-up; programs
-// that use the layers without morak_main (tests, fuzzers, benchmarks) call it first too.
+// lines of output and redraw requests (term), the changed lines the store reports, the
+// commands a loaded file brings (modelines, exfile.rc) and the filters' temp files at a fatal
+// exit. The first step of start-up; programs that use the layers without morak_main (tests,
+// fuzzers, benchmarks) call it first too.
 void connect_layers();
 // The whole program: start-up, the outer loop, exit. Returns only through the process exit.
 int  morak_main(int argc, char** argv);
