@@ -1,5 +1,6 @@
-// The option table and the set command: every option is a plain global read directly by
-// the code whose behaviour it sets; the table ties each variable to its name and rules.
+// The option table: every option is a plain global read directly by the code whose behaviour
+// it sets; the table ties each variable to its name and rules. The set command and the
+// start-up values are ex/option_cmds.h's.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // The screen layer: terminal set-up from TERM and its description, the screen size, the
-// buffered output path, the screen primitives and attributes, and screen mode around
-// external programs.
+// buffered output path, the screen primitives and attributes (the one place that chooses
+// between escape sequences and the PC console), and screen mode around external programs;
+// with them the editor's mode and the message and redraw requests of every layer above.
 #pragma once
 
 #include <cstdarg>
