@@ -36,7 +36,7 @@ constexpr std::int32_t COUNT_LIMIT = 0x7FFFFFFF / 10 - 9;  // a count grows no f
 char text_arg[1 + TEXT_ARG_SIZE];
 
 // The contexts an argument key is read in, by the index in the high bits of an entry's kind.
-constexpr int ARGUMENT_CONTEXTS[] = {0, KEY_CTX_REPLACE_ONE, KEY_CTX_BUFFER_NAME,
+constexpr int ARGUMENT_CONTEXTS[] = {KEY_CTX_RAW, KEY_CTX_REPLACE_ONE, KEY_CTX_BUFFER_NAME,
                                      KEY_CTX_MARK_NAME, KEY_CTX_DEST_CHAR};
 
 bool has_handler(const KeyEntry& e) { return e.handler.index() != 0; }
