@@ -389,7 +389,7 @@ Mark join_lines(Mark from, std::int32_t count, int, int) {
     return make_mark(line, join_point);
 }
 
-Mark put_text(Mark from, std::int32_t count, int key, int) {
+Mark put_cut(Mark from, std::int32_t count, int key, int) {
     int n = at_least_one(count);
     int name = cut_name;
     begin_change(0);

@@ -41,7 +41,7 @@ Mark substitute_chars(Mark from, std::int32_t count, int key, int op);  // s
 Mark overtype(Mark from, std::int32_t count, int key, int op);          // R
 Mark toggle_case(Mark from, std::int32_t count, int key, int op);       // ~
 Mark join_lines(Mark from, std::int32_t count, int key, int op);        // J
-Mark put_text(Mark from, std::int32_t count, int key, int op);          // p, P
+Mark put_cut(Mark from, std::int32_t count, int key, int op);           // p, P
 Mark undo_change(Mark from, std::int32_t count, int key, int op);       // u
 Mark restore_line(Mark from, std::int32_t count, int key, int op);      // U
 Mark start_input(Mark from, std::int32_t count, int key, int op);       // i, a, I, A, o, O
