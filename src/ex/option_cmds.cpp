@@ -157,6 +157,7 @@ void set_one(char* name, const char* value, Negation negation) {
         unsigned char& byte = *static_cast<unsigned char*>(o->value);
         byte = negation == NEG_NONE ? 1 : negation == NEG_NO ? 0 : !byte;
         o->flags |= OPT_SET;
+        if (o->flags & OPT_DRIVER) choose_screen_driver();
         if (o->flags & OPT_REDRAW) redraw_all();
     } else {
         show_message("option \"%s\" must be given a value", name);
@@ -207,6 +208,7 @@ void init_options() {
     if (!term) term = "pcbios";
     std::snprintf(opt_term, sizeof opt_term, "%s", term);
     opt_pcbios = !batch_mode && std::strcmp(term, "pcbios") == 0;
+    choose_screen_driver();
     // A script's output is plain text: no console driver for it.
     if (batch_mode) find_option("pcbios")->flags &= static_cast<unsigned char>(~OPT_CAN_SET);
 

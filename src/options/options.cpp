@@ -83,7 +83,8 @@ namespace {
 
 constexpr unsigned char B = OPT_BOOLEAN, N = OPT_NUMBER, S = OPT_STRING;
 constexpr unsigned char SET = OPT_SET, CAN_SET = OPT_CAN_SET, STARTUP_ONLY = OPT_STARTUP_ONLY,
-                        NOT_SAVED = OPT_NOT_SAVED, REDRAW = OPT_REDRAW, UNSAFE = OPT_UNSAFE;
+                        NOT_SAVED = OPT_NOT_SAVED, DRIVER = OPT_DRIVER, REDRAW = OPT_REDRAW,
+                        UNSAFE = OPT_UNSAFE;
 
 }  // namespace
 
@@ -130,7 +131,7 @@ OptionEntry option_table[OPTION_COUNT + 1] = {
     { "number",       "nu",             B,    CAN_SET | REDRAW,                     &opt_number,       0   },
     { "optimize",     "opt",            B,    CAN_SET,                              &opt_optimize,     0   },
     { "paragraphs",   "para",           S,    CAN_SET,                              opt_paragraphs,    30  },
-    { "pcbios",       "pc",             B,    SET | CAN_SET | NOT_SAVED,            &opt_pcbios,       0   },
+    { "pcbios",       "pc",             B,    SET | CAN_SET | NOT_SAVED | DRIVER,   &opt_pcbios,       0   },
     { "prompt",       "pr",             B,    CAN_SET,                              &opt_prompt,       0   },
     { "readonly",     "ro",             B,    CAN_SET,                              &opt_readonly,     0   },
     { "remap",        "remap",          B,    CAN_SET,                              &opt_remap,        0   },

@@ -17,6 +17,7 @@ enum : unsigned char {
     OPT_CAN_SET      = 0x02,  // set may change it
     OPT_STARTUP_ONLY = 0x04,  // only while no text is loaded (start-up scripts)
     OPT_NOT_SAVED    = 0x08,  // never written by mkexrc
+    OPT_DRIVER       = 0x10,  // changing it re-chooses the screen driver
     OPT_REDRAW       = 0x20,  // changing it redraws the whole screen
     OPT_UNSAFE       = 0x40,  // rejected while safer is set
 };

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "term/console.h"
+#include "term/driver.h"
 #include "term/term.h"
 
 namespace morak {
@@ -108,10 +109,10 @@ std::string color_line(int role) {
 
 int set_role_color(int role, int color) {
     if (role < 0 || role > 7) return 0;
-    if (opt_pcbios) {
-        con_set_role_color(role, color);
-        return 1;
-    }
+    return screen_driver->set_role_color(role, color);
+}
+
+int ansi_role_color(int role, int color) {
     if (std::strcmp(cap_up, "\x1b[A") != 0 && std::strcmp(cap_up, "\x1bOA") != 0) return 0;
     char seq[ATTRIBUTE_SIZE];
     std::snprintf(seq, sizeof seq, "\x1b[m\x1b[3%c;4%c%s%sm", ANSI_DIGIT[color & 7],

@@ -1,12 +1,14 @@
 // The PC console driver over an ANSI terminal: each BIOS screen operation becomes escape
 // sequences in a buffer of this layer; the layer tracks the cursor itself so that writing
-// behaves like the BIOS teletype whatever the terminal does at its right margin.
+// behaves like the BIOS teletype whatever the terminal does at its right margin. Its screen
+// driver table sits last.
 #include "term/console.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "term/driver.h"
 #include "term/term.h"
 
 namespace morak {
@@ -195,5 +197,98 @@ long con_clock() { return clock_hundredths(); }
 
 int con_cursor_row() { return cursor_row; }
 int con_cursor_column() { return cursor_column; }
+
+// ---- The console as the screen driver --------------------------------------------------------
+
+namespace {
+
+// What the console writes, the escape-sequence driver's tracker cannot follow.
+void write_char(int c) {
+    forget_terminal_state();
+    con_put_char(c);
+    if (c == '\n') con_put_char('\r');
+}
+
+void write_text(const char* text) {
+    forget_terminal_state();
+    for (const char* p = text; *p; ++p) con_put_char(static_cast<unsigned char>(*p));
+}
+
+void write_cell(const char* bytes, int count, int width) {
+    forget_terminal_state();
+    con_put_cell(bytes, count, width);
+}
+
+void go_to(int column, int row) {
+    forget_terminal_state();
+    con_goto(column, row);
+}
+
+void erase_eol() {
+    forget_terminal_state();
+    con_erase_eol();
+}
+
+// The console has no insert mode: the characters are written over the cell.
+void write_chars(const int* chars, int count) {
+    for (int i = 0; i < count; ++i) write_char(chars[i]);
+}
+
+void shape_for(CursorShape shape) {
+    if (shape == SHAPE_COMMAND || shape == SHAPE_EX_LINE) con_normal_cursor();
+    else con_tall_cursor();
+}
+
+void normal_shape() {
+    con_normal_cursor();
+    cursor_shape = 0;
+}
+
+int role_color(int role, int color) {
+    con_set_role_color(role, color);
+    return 1;
+}
+
+bool yes() { return true; }
+bool no() { return false; }
+
+}  // namespace
+
+// Attributes are roles: every write takes the colour of current_role.
+const ScreenDriver console_driver = {
+//   operation             console form
+    .put_char           = write_char,
+    .put_text           = write_text,
+    .put_cell           = write_cell,
+    .flush              = con_flush,
+    .move               = go_to,
+    .clear_eol          = erase_eol,
+    .insert_chars       = write_chars,
+    .insert_line        = con_insert_row,
+    .delete_line        = con_delete_row,
+    .scroll_back        = con_scroll_down,
+    .cursor_up          = con_cursor_up,
+    .delete_char        = [] {},            // never asked: can_delete_chars is false
+    .clear_screen       = [] {},            // never asked: clear_screen_cost is 0
+    .attribute          = [](int, int role) { if (role >= 0) current_role = role; },
+    .role_attribute     = [](int role, int on) { current_role = on < 0 ? ROLE_NORMAL : role; },
+    .normal_attribute   = [] {},            // every write carries its role's colour already
+    .set_role_color     = role_color,
+    .enter_screen       = [] { current_role = ROLE_NORMAL; },   // con_leave left the quit colour
+    .leave_screen       = con_leave,
+    .set_cursor_shape   = shape_for,
+    .reset_cursor_shape = normal_shape,
+    .has_visual_bell    = no,
+    .has_cursor_shapes  = yes,
+    .can_insert_lines   = yes,
+    .can_delete_lines   = yes,
+    .can_scroll_back    = yes,
+    .can_insert_chars   = no,
+    .can_delete_chars   = no,
+    .wraps              = yes,
+    .tabs               = no,
+    .clear_screen_cost  = [] { return 0; },
+    .row_blank_from     = [](int) { return screen_cols; },   // the console's rows are never tracked
+};
 
 }  // namespace morak

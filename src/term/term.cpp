@@ -1,6 +1,7 @@
 // The screen layer: terminal set-up from TERM and its description, the screen size, the
-// 4096-byte output buffer and the screen primitives, each with its escape-sequence form and
-// its PC console form, chosen by the pcbios option at every call.
+// 4096-byte output buffer and the screen primitives, which call through the screen driver
+// that term_setup and every change of the pcbios option choose; with them the escape-sequence
+// driver: its cursor and blank-row tracker, its motion costs and its table.
 #include "term/term.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "term/console.h"
+#include "term/driver.h"
 #include "term/termcap.h"
 
 namespace morak {
@@ -68,7 +70,7 @@ unsigned char visual_capable = 1;   // 0 when up, cm or ce is missing
 unsigned char wraps_at_margin = 0;  // am and not xn
 unsigned char hardware_tabs = 0;    // pt
 int           cursor_shape = 0;     // key context of the shape now set; 0 none
-unsigned char opt_pcbios = 1;       // the option table's "pcbios"
+unsigned char opt_pcbios = 0;       // the option table's "pcbios"; term_init sets it
 unsigned char console_is_raw = 0;   // the console is in raw mode
 unsigned char ex_output_started;    // a LF of output has moved the screen up
 unsigned char batch_mode = 0;       // standard input is not a terminal
@@ -156,7 +158,7 @@ bool ansi_move(const char* code, char final) {
     return n >= 4 && s[0] == '\x1b' && s[1] == '[' && s[n - 1] == final;
 }
 
-bool tracking() { return !opt_pcbios && !batch_mode && screen_rows <= TRACKED_ROWS && screen_cols > 0; }
+bool tracking() { return !batch_mode && screen_rows <= TRACKED_ROWS && screen_cols > 0; }
 bool position_known() { return shown.row >= 0 && shown.column >= 0 && tracking(); }
 void forget_position() { shown.column = shown.row = -1; }
 
@@ -262,7 +264,6 @@ void send_cap(const char* text) {
 }
 
 void send_buffer(int index) {
-    if (opt_pcbios) return;
     send_cap(attribute_strings[index]);
     std::memcpy(shown.last_attribute, attribute_strings[index], ATTRIBUTE_SIZE);
     shown.attribute_known = true;
@@ -289,29 +290,10 @@ void set_mouse_reporting(bool on) {
                   (on ? sizeof MOUSE_REPORTS_ON : sizeof MOUSE_REPORTS_OFF) - 1);
 }
 
-// Screen mode on the terminal: ti written at once, then keypad transmit and the mouse.
+// Screen mode: the driver's part (ti and keypad transmit on a terminal), then the mouse.
 void enter_terminal_mode() {
-    if (!opt_pcbios) {
-        write_direct(cap_ti);
-        if (cap_ks[0]) send_cap(cap_ks);
-    }
+    screen_driver->enter_screen();
     set_mouse_reporting(mouse_wanted);
-}
-
-// count characters in insert mode, one ic before them each.
-void insert_chars(const int* chars, int count) {
-    if (!opt_pcbios) {
-        if (cap_im[0]) send_cap(cap_im);
-        for (int i = 0; i < count; ++i) send_cap(cap_ic);
-        if (position_known()) {
-            int& blank = blank_from(shown.row);
-            if (blank > shown.column) blank = std::min(blank + count, screen_cols);
-        } else {
-            forget_everything();
-        }
-    }
-    for (int i = 0; i < count; ++i) out_char(chars[i]);
-    if (!opt_pcbios && cap_ei[0]) send_cap(cap_ei);
 }
 
 }  // namespace
@@ -324,6 +306,7 @@ void term_init() {
     if (batch_mode) {
         // A script needs no terminal: no description is read and no visual screen drawn.
         opt_pcbios = 0;
+        choose_screen_driver();
         visual_capable = 0;
         edit_mode = EX_MODE;
         return;
@@ -331,12 +314,13 @@ void term_init() {
     console_watch_size();
     const char* name = env_get("TERM");
     if (name == nullptr) name = "pcbios";
-    if (std::strcmp(name, "pcbios") != 0) opt_pcbios = 0;
+    opt_pcbios = std::strcmp(name, "pcbios") == 0;
     term_setup(name);
     begin_screen_mode(1);
 }
 
 void term_setup(const char* name) {
+    choose_screen_driver();
     forget_everything();
     area_next = capability_area;
     if (!find_term_entry(name)) {
@@ -459,22 +443,13 @@ void end_screen_mode() {
     forget_everything();
     set_mouse_reporting(false);
     reset_cursor_shape();
-    if (opt_pcbios) {
-        con_leave();
-    } else {
-        write_direct(cap_te);
-        if (cap_ke[0]) send_cap(cap_ke);
-        restore_quit_color();
-        flush_output();
-    }
+    screen_driver->leave_screen();
     con_raw_mode(0);
     console_is_raw = 0;
 }
 
 void begin_screen_mode(int quietly) {
     forget_everything();
-    // Leaving screen mode switched the console to the quit colour.
-    if (opt_pcbios) current_role = ROLE_NORMAL;
     if (!console_is_raw) {
         con_raw_mode(1);
         console_is_raw = 1;
@@ -523,15 +498,90 @@ void want_mouse_reports(bool on) {
     if (console_is_raw) set_mouse_reporting(on);
 }
 
-// ---- Output primitives -----------------------------------------------------------------------
+// ---- Output primitives and row operations, through the chosen driver ---------------------
 
-void out_char(int c) {
-    if (opt_pcbios) {
-        forget_everything();
-        con_put_char(c);
-        if (c == '\n') con_put_char('\r');
-        return;
-    }
+void out_char(int c) { screen_driver->put_char(c); }
+void out_text(const char* text) { screen_driver->put_text(text); }
+void out_cell(const char* bytes, int count, int width) { screen_driver->put_cell(bytes, count, width); }
+
+void flush_output() {
+    screen_driver->flush();
+    output_fill = 0;
+}
+
+void flush_if_full() {
+    if (output_fill > OUTPUT_FLUSH_LEVEL) flush_output();
+}
+
+void move_to(int column, int row) {
+    if (!batch_mode) screen_driver->move(column, row);
+}
+
+void move_to_bottom() { move_to(0, screen_rows - 1); }
+void clear_eol() { screen_driver->clear_eol(); }
+
+void standout_on() { screen_driver->attribute(ATTR_STANDOUT_ON, ROLE_STANDOUT); }
+void standout_off() { screen_driver->attribute(ATTR_STANDOUT_OFF, ROLE_NORMAL); }
+void visible_on() { screen_driver->attribute(ATTR_VISIBLE, ROLE_VISIBLE); }
+void popup_on() { screen_driver->attribute(ATTR_POPUP, ROLE_POPUP); }
+void popup_off() { screen_driver->attribute(ATTR_NORMAL, ROLE_NORMAL); }
+void normal_attribute() { screen_driver->normal_attribute(); }
+
+void end_attribute() {
+    if (active_attribute >= 0) screen_driver->attribute(active_attribute, -1);
+    active_attribute = -1;
+}
+
+void set_attribute(int role) {
+    int on = role == ROLE_BOLD ? ATTR_BOLD_ON : role == ROLE_UNDERLINED ? ATTR_UNDERLINE_ON
+           : role == ROLE_ITALICS ? ATTR_ITALICS_ON : -1;
+    screen_driver->role_attribute(role, on);
+}
+
+void insert_char(int c) { screen_driver->insert_chars(&c, 1); }
+
+void insert_char_pair(int c1, int c2) {
+    const int pair[2] = {c1, c2};
+    screen_driver->insert_chars(pair, 2);
+}
+
+bool has_visual_bell() { return screen_driver->has_visual_bell(); }
+
+void visual_bell() {
+    if (!has_visual_bell()) return;
+    send_cap(cap_vb);
+    flush_output();
+}
+
+bool has_cursor_shapes() { return screen_driver->has_cursor_shapes(); }
+void set_cursor_shape(CursorShape shape) { screen_driver->set_cursor_shape(shape); }
+void reset_cursor_shape() { screen_driver->reset_cursor_shape(); }
+
+bool can_insert_lines() { return screen_driver->can_insert_lines(); }
+bool can_delete_lines() { return screen_driver->can_delete_lines(); }
+bool can_scroll_back() { return screen_driver->can_scroll_back(); }
+bool can_insert_chars() { return screen_driver->can_insert_chars(); }
+bool can_delete_chars() { return screen_driver->can_delete_chars(); }
+bool terminal_wraps() { return screen_driver->wraps(); }
+bool terminal_tabs() { return screen_driver->tabs(); }
+
+void insert_line() { screen_driver->insert_line(); }
+void delete_line() { screen_driver->delete_line(); }
+void scroll_back() { screen_driver->scroll_back(); }
+void cursor_up() { screen_driver->cursor_up(); }
+void delete_char() { screen_driver->delete_char(); }
+
+void forget_terminal_state() { forget_everything(); }
+int  row_blank_from(int row) { return screen_driver->row_blank_from(row); }
+bool row_is_blank(int row) { return screen_cols > 0 && row_blank_from(row) == 0; }
+int  clear_screen_cost() { return screen_driver->clear_screen_cost(); }
+void clear_screen() { screen_driver->clear_screen(); }
+
+// ---- The escape-sequence driver ------------------------------------------------------------
+
+namespace {
+
+void esc_put_char(int c) {
     append(static_cast<char>(c));
     track(static_cast<unsigned char>(c));
     if (c == '\n' && !batch_mode) {
@@ -540,12 +590,7 @@ void out_char(int c) {
     }
 }
 
-void out_text(const char* text) {
-    if (opt_pcbios) {
-        forget_everything();
-        for (const char* p = text; *p; ++p) con_put_char(static_cast<unsigned char>(*p));
-        return;
-    }
+void esc_put_text(const char* text) {
     for (const char* p = text; *p; ++p) {
         append(*p);
         // Without the CR that out_char adds, the column after a LF is the terminal's choice.
@@ -554,27 +599,14 @@ void out_text(const char* text) {
     }
 }
 
-void out_cell(const char* bytes, int count, int width) {
-    if (opt_pcbios) {
-        forget_everything();
-        con_put_cell(bytes, count, width);
-        return;
-    }
+void esc_put_cell(const char* bytes, int count, int width) {
     for (int i = 0; i < count; ++i) append(bytes[i]);
     track_cell(width);
 }
 
-void flush_output() {
-    if (opt_pcbios) con_flush();
-    else if (output_fill > 0) console_write(output_buffer, static_cast<std::size_t>(output_fill));
-    output_fill = 0;
+void esc_flush() {
+    if (output_fill > 0) console_write(output_buffer, static_cast<std::size_t>(output_fill));
 }
-
-void flush_if_full() {
-    if (output_fill > OUTPUT_FLUSH_LEVEL) flush_output();
-}
-
-namespace {
 
 // Appends to the motion at *end (begun at start) the shorter of count copies of step (none
 // when step is null) and the numbered move format for n (none when !numbered); false when
@@ -617,15 +649,7 @@ int relative_motion(int column, int row, char* motion) {
     return static_cast<int>(end - motion);
 }
 
-}  // namespace
-
-void move_to(int column, int row) {
-    if (batch_mode) return;
-    if (opt_pcbios) {
-        forget_everything();
-        con_goto(column, row);
-        return;
-    }
+void esc_move(int column, int row) {
     const char* motion = cursor_motion(cap_cm, column, row);
     char shorter[MOTION_SIZE];
     if (position_known()) {
@@ -637,14 +661,7 @@ void move_to(int column, int row) {
     shown.row = row;
 }
 
-void move_to_bottom() { move_to(0, screen_rows - 1); }
-
-void clear_eol() {
-    if (opt_pcbios) {
-        forget_everything();
-        con_erase_eol();
-        return;
-    }
+void esc_clear_eol() {
     if (!position_known()) {
         send_cap(cap_ce);
         return;
@@ -655,83 +672,19 @@ void clear_eol() {
     blank = shown.column;
 }
 
-void standout_on() {
-    if (opt_pcbios) current_role = ROLE_STANDOUT;
-    else send_buffer(ATTR_STANDOUT_ON);
-}
-
-void standout_off() {
-    if (opt_pcbios) current_role = ROLE_NORMAL;
-    else send_buffer(ATTR_STANDOUT_OFF);
-}
-
-void end_attribute() {
-    if (active_attribute >= 0) send_buffer(active_attribute);
-    active_attribute = -1;
-}
-
-void set_attribute(int role) {
-    if (opt_pcbios) current_role = ROLE_NORMAL;
-    else end_attribute();
-    int on = role == ROLE_BOLD ? ATTR_BOLD_ON : role == ROLE_UNDERLINED ? ATTR_UNDERLINE_ON
-           : role == ROLE_ITALICS ? ATTR_ITALICS_ON : -1;
-    if (on < 0) return;
-    if (opt_pcbios) {
-        current_role = role;
-        return;
+// count characters in insert mode, one ic before them each.
+void esc_insert_chars(const int* chars, int count) {
+    if (cap_im[0]) send_cap(cap_im);
+    for (int i = 0; i < count; ++i) send_cap(cap_ic);
+    if (position_known()) {
+        int& blank = blank_from(shown.row);
+        if (blank > shown.column) blank = std::min(blank + count, screen_cols);
+    } else {
+        forget_everything();
     }
-    send_buffer(on);
-    active_attribute = on + 1;   // each end buffer follows its start buffer
+    for (int i = 0; i < count; ++i) esc_put_char(chars[i]);
+    if (cap_ei[0]) send_cap(cap_ei);
 }
-
-void insert_char(int c) { insert_chars(&c, 1); }
-
-void insert_char_pair(int c1, int c2) {
-    const int pair[2] = {c1, c2};
-    insert_chars(pair, 2);
-}
-
-// ---- Row and character operations ----------------------------------------------------------
-
-bool has_visual_bell() { return !opt_pcbios && cap_vb && cap_vb[0]; }
-
-void visual_bell() {
-    if (!has_visual_bell()) return;
-    send_cap(cap_vb);
-    flush_output();
-}
-
-bool has_cursor_shapes() { return opt_pcbios || cap_cQ[0]; }
-
-void set_cursor_shape(CursorShape shape) {
-    if (opt_pcbios) {
-        if (shape == SHAPE_COMMAND || shape == SHAPE_EX_LINE) con_normal_cursor();
-        else con_tall_cursor();
-        return;
-    }
-    const char* const strings[] = {cap_cV, cap_cX, cap_cI, cap_cR};
-    if (cap_cQ[0]) send_cap(strings[shape]);
-}
-
-void reset_cursor_shape() {
-    if (opt_pcbios) {
-        con_normal_cursor();
-        cursor_shape = 0;
-    } else if (cap_cQ[0]) {
-        send_cap(cap_cQ);
-        cursor_shape = 0;
-    }
-}
-
-bool can_insert_lines() { return opt_pcbios || cap_al[0]; }
-bool can_delete_lines() { return opt_pcbios || cap_dl[0]; }
-bool can_scroll_back() { return opt_pcbios || cap_sr[0] || cap_al[0]; }
-bool can_insert_chars() { return !opt_pcbios && (cap_ic[0] || cap_im[0]); }
-bool can_delete_chars() { return !opt_pcbios && cap_dc[0]; }
-bool terminal_wraps() { return opt_pcbios || wraps_at_margin; }
-bool terminal_tabs() { return !opt_pcbios && hardware_tabs; }
-
-namespace {
 
 // After a row operation: the rows moved as said; the cursor stays only when it was at the
 // start of its row (some terminals take it there).
@@ -744,49 +697,30 @@ void rows_moved(int from, int to, bool down) {
     if (shown.column != 0) forget_position();
 }
 
-}  // namespace
-
-void insert_line() {
-    if (opt_pcbios) {
-        con_insert_row();
-        return;
-    }
+void esc_insert_line() {
     put_cap(cap_al, screen_rows, out_raw);
     rows_moved(std::max(shown.row, 0), screen_rows, true);
 }
 
-void delete_line() {
-    if (opt_pcbios) {
-        con_delete_row();
-        return;
-    }
+void esc_delete_line() {
     put_cap(cap_dl, screen_rows, out_raw);
     rows_moved(std::max(shown.row, 0), screen_rows, false);
 }
 
-void scroll_back() {
-    if (opt_pcbios) {
-        con_scroll_down();
-        return;
-    }
+void esc_scroll_back() {
     if (cap_sr[0]) send_cap(cap_sr);
     else put_cap(cap_al, screen_rows, out_raw);
     if (shown.row != 0) forget_everything();
     else rows_moved(0, screen_rows, true);
 }
 
-void cursor_up() {
-    if (opt_pcbios) {
-        con_cursor_up();
-        return;
-    }
+void esc_cursor_up() {
     send_cap(cap_up);
     if (position_known() && shown.row > 0) shown.row--;
     else forget_position();
 }
 
-void delete_char() {
-    if (opt_pcbios) return;
+void esc_delete_char() {
     put_cap(cap_dc, screen_cols, out_raw);
     if (!position_known()) {
         forget_everything();
@@ -796,32 +730,8 @@ void delete_char() {
     if (blank > shown.column) blank--;
 }
 
-void visible_on() {
-    if (opt_pcbios) current_role = ROLE_VISIBLE;
-    else send_buffer(ATTR_VISIBLE);
-}
-
-void normal_attribute() {
-    if (shown.attribute_known && tracking() &&
-        std::strcmp(shown.last_attribute, attribute_strings[ATTR_NORMAL]) == 0)
-        return;
-    send_buffer(ATTR_NORMAL);
-}
-
-void forget_terminal_state() { forget_everything(); }
-
-int row_blank_from(int row) {
-    if (!tracking() || !shown.rows_known || row < 0 || row >= screen_rows) return screen_cols;
-    return shown.blank_from[row];
-}
-
-int clear_screen_cost() {
-    if (opt_pcbios || !cap_cl[0]) return 0;
-    return static_cast<int>(std::strlen(cap_cl) + std::strlen(cursor_motion(cap_cm, 0, 0)));
-}
-
-void clear_screen() {
-    if (opt_pcbios || !cap_cl[0]) return;
+void esc_clear_screen() {
+    if (!cap_cl[0]) return;
     send_cap(cap_cl);
     // Where the cursor is afterwards differs between terminals.
     forget_position();
@@ -831,18 +741,99 @@ void clear_screen() {
     }
 }
 
-bool row_is_blank(int row) {
-    return tracking() && shown.rows_known && row >= 0 && row < screen_rows && shown.blank_from[row] == 0;
+void esc_role_attribute(int, int on) {
+    end_attribute();
+    if (on < 0) return;
+    send_buffer(on);
+    active_attribute = on + 1;   // each end buffer follows its start buffer
 }
 
-void popup_on() {
-    if (opt_pcbios) current_role = ROLE_POPUP;
-    else send_buffer(ATTR_POPUP);
+void esc_normal_attribute() {
+    if (shown.attribute_known && tracking() &&
+        std::strcmp(shown.last_attribute, attribute_strings[ATTR_NORMAL]) == 0)
+        return;
+    send_buffer(ATTR_NORMAL);
 }
 
-void popup_off() {
-    if (opt_pcbios) current_role = ROLE_NORMAL;
-    else send_buffer(ATTR_NORMAL);
+void esc_enter_screen() {
+    write_direct(cap_ti);
+    if (cap_ks[0]) send_cap(cap_ks);
+}
+
+void esc_leave_screen() {
+    write_direct(cap_te);
+    if (cap_ke[0]) send_cap(cap_ke);
+    restore_quit_color();
+    flush_output();
+}
+
+void esc_set_cursor_shape(CursorShape shape) {
+    const char* const strings[] = {cap_cV, cap_cX, cap_cI, cap_cR};
+    if (cap_cQ[0]) send_cap(strings[shape]);
+}
+
+void esc_reset_cursor_shape() {
+    if (!cap_cQ[0]) return;
+    send_cap(cap_cQ);
+    cursor_shape = 0;
+}
+
+int esc_clear_screen_cost() {
+    if (!cap_cl[0]) return 0;
+    return static_cast<int>(std::strlen(cap_cl) + std::strlen(cursor_motion(cap_cm, 0, 0)));
+}
+
+int esc_row_blank_from(int row) {
+    if (!tracking() || !shown.rows_known || row < 0 || row >= screen_rows) return screen_cols;
+    return shown.blank_from[row];
+}
+
+}  // namespace
+
+// The capabilities come from the description that term_setup read.
+const ScreenDriver escape_driver = {
+//   operation             escape-sequence form
+    .put_char           = esc_put_char,
+    .put_text           = esc_put_text,
+    .put_cell           = esc_put_cell,
+    .flush              = esc_flush,
+    .move               = esc_move,
+    .clear_eol          = esc_clear_eol,
+    .insert_chars       = esc_insert_chars,
+    .insert_line        = esc_insert_line,
+    .delete_line        = esc_delete_line,
+    .scroll_back        = esc_scroll_back,
+    .cursor_up          = esc_cursor_up,
+    .delete_char        = esc_delete_char,
+    .clear_screen       = esc_clear_screen,
+    .attribute          = [](int index, int) { send_buffer(index); },
+    .role_attribute     = esc_role_attribute,
+    .normal_attribute   = esc_normal_attribute,
+    .set_role_color     = ansi_role_color,
+    .enter_screen       = esc_enter_screen,
+    .leave_screen       = esc_leave_screen,
+    .set_cursor_shape   = esc_set_cursor_shape,
+    .reset_cursor_shape = esc_reset_cursor_shape,
+    .has_visual_bell    = [] { return cap_vb && cap_vb[0]; },
+    .has_cursor_shapes  = [] { return cap_cQ[0] != '\0'; },
+    .can_insert_lines   = [] { return cap_al[0] != '\0'; },
+    .can_delete_lines   = [] { return cap_dl[0] != '\0'; },
+    .can_scroll_back    = [] { return cap_sr[0] || cap_al[0]; },
+    .can_insert_chars   = [] { return cap_ic[0] || cap_im[0]; },
+    .can_delete_chars   = [] { return cap_dc[0] != '\0'; },
+    .wraps              = [] { return wraps_at_margin != 0; },
+    .tabs               = [] { return hardware_tabs != 0; },
+    .clear_screen_cost  = esc_clear_screen_cost,
+    .row_blank_from     = esc_row_blank_from,
+};
+
+const ScreenDriver* screen_driver = &escape_driver;   // opt_pcbios starts off
+
+void choose_screen_driver() {
+    const ScreenDriver* chosen = opt_pcbios ? &console_driver : &escape_driver;
+    // Neither driver can follow what the other one wrote.
+    if (chosen != screen_driver) forget_everything();
+    screen_driver = chosen;
 }
 
 int restore_quit_color() {

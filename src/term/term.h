@@ -1,7 +1,8 @@
 // The screen layer: terminal set-up from TERM and its description, the screen size, the
-// buffered output path, the screen primitives and attributes (the one place that chooses
-// between escape sequences and the PC console), and screen mode around external programs;
-// with them the editor's mode and the message and redraw requests of every layer above.
+// buffered output path, the screen primitives and attributes (which call through the screen
+// driver, escape sequences or the PC console, chosen with the pcbios option), and screen mode
+// around external programs; with them the editor's mode and the message and redraw requests
+// of every layer above.
 #pragma once
 
 #include <cstdarg>
@@ -108,6 +109,9 @@ constexpr int CAPABILITY_AREA_SIZE = 800;
 // ---- Set-up and screen mode -----------------------------------------------------------------
 void term_init();
 void term_setup(const char* name);
+// The screen driver that opt_pcbios names: term_setup chooses it, and whatever changes
+// opt_pcbios afterwards calls this.
+void choose_screen_driver();
 void get_screen_size();
 // The console's size when it is one the editor can use (2 rows and 30 columns at least).
 bool usable_console_size(int* rows, int* columns);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "ex/option_cmds.h"
 #include "main/entry.h"
 #include "options/options.h"
 #include "screen/keys.h"
@@ -175,6 +176,26 @@ TEST(Primitives, PcbiosModeUsesTheConsole) {
     EXPECT_EQ(output_fill, 0);
     EXPECT_EQ(current_role, ROLE_NORMAL);
     EXPECT_EQ(con_cursor_column(), 5);
+}
+
+// Setting or resetting pcbios while the editor runs takes the other driver at once.
+TEST(Primitives, SettingPcbiosSwitchesTheDriver) {
+    setup(FULL);
+    build_char_classes(opt_flipcase);   // the set command reads option names by them
+    auto set = [](std::string argument) { set_options(argument.data()); };
+    auto draw = [] {
+        move_to(3, 1);
+        standout_on();
+        out_char('x');
+        standout_off();
+        insert_char('y');
+    };
+    set("pcbios");
+    EXPECT_EQ(output_of(draw), "\x1b[2;4H\x1b[0;95;44mx\x1b[0;97;44my");
+    EXPECT_FALSE(can_insert_chars());
+    set("nopcbios");
+    EXPECT_EQ(output_of(draw), "\x1b[2;4H<so>x<se><im><ic>y<ei>");
+    EXPECT_TRUE(can_insert_chars());
 }
 
 // The terminal layer follows what it sent, and leaves out what would change nothing.
