@@ -15,14 +15,24 @@ namespace morak {
 
 namespace {
 
+// True when the locale's character set is UTF-8. The set is asked for with the locale
+// in use on this thread: a statically linked C library names the C set for a locale
+// object's own query.
+bool is_utf8_locale(locale_t loc) {
+    locale_t before = uselocale(loc);
+    const char* set = nl_langinfo(CODESET);
+    bool utf8 = set && std::strcmp(set, "UTF-8") == 0;
+    uselocale(before);
+    return utf8;
+}
+
 // A locale whose character classes are Unicode's, so that widths and cases are known
 // whatever the user's locale is: the user's own when it is UTF-8, else C.UTF-8.
 locale_t unicode_locale() {
     static locale_t loc = [] {
         locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
         if (user) {
-            const char* set = nl_langinfo_l(CODESET, user);
-            if (set && std::strcmp(set, "UTF-8") == 0) return user;
+            if (is_utf8_locale(user)) return user;
             freelocale(user);
         }
         locale_t c = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
@@ -74,8 +84,7 @@ iconv_t converter(CharsetConversion which) {
 bool locale_is_utf8() {
     locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (!user) return false;
-    const char* set = nl_langinfo_l(CODESET, user);
-    bool utf8 = set && std::strcmp(set, "UTF-8") == 0;
+    bool utf8 = is_utf8_locale(user);
     freelocale(user);
     return utf8;
 }
