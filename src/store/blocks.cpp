@@ -158,9 +158,8 @@ int newlines_in(const char* data, int used) {
 }
 
 // Adds delta to line_index[from, to): a deletion early in a long text moves the index of
-// every later block. Sixteen at a time, which the compiler turns into vector adds, as wide as
-// the processor has.
-__attribute__((target_clones("avx2", "default")))
+// every later block. Sixteen at a time, which the compiler turns into vector adds. (Picking
+// the widest vectors at run time would cost every start a probe of the processor.)
 void shift_line_index(int from, int to, int delta) {
     int j = from;
     for (; j + 16 <= to; j += 16)
