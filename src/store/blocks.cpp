@@ -67,13 +67,111 @@ char          stash[BLOCK_SIZE];                  // its bytes so far, then NUL 
 int           stash_used;                         // bytes of it in use
 std::uint16_t stash_number;                       // its file block; 0 = none open
 
+void clear_bit(unsigned block) {
+    if (block < FREE_MAP_BITS) free_map[block / 8] &= static_cast<unsigned char>(~(1u << (block % 8)));
+}
+
 int pending_slot(unsigned number) {
     for (int i = 0; i < pending_count; i++)
         if (pending[i].number == number) return i;
     return -1;
 }
 
+void set_bit(unsigned block) {
+    if (block < FREE_MAP_BITS) free_map[block / 8] |= static_cast<unsigned char>(1u << (block % 8));
+}
+
+bool bit_set(unsigned block) { return block < FREE_MAP_BITS && (free_map[block / 8] >> (block % 8) & 1u); }
+
+// The first of `count` neighbouring free blocks, or 0 when the free map has no such run.
+// With `aligned` the run starts at a multiple of PENDING_BLOCKS: the system keeps a file's
+// aligned 64 KB in one piece of memory, which is cheaper to write and to drop.
+unsigned free_run(int count, bool aligned) {
+    for (unsigned start = 2; start + static_cast<unsigned>(count) <= FREE_MAP_BITS;) {
+        if (aligned && start % PENDING_BLOCKS != 0) {
+            start += PENDING_BLOCKS - start % PENDING_BLOCKS;
+            continue;
+        }
+        unsigned b = start;
+        while (b < start + static_cast<unsigned>(count) && bit_set(b)) b++;
+        if (b == start + static_cast<unsigned>(count)) return start;
+        start = b + 1;
+    }
+    return 0;
+}
+
+// Which pending blocks the text names (the logical block; 0 = none) and which a cut buffer
+// names; false when not every block the buffers hold could be listed.
+bool pending_names(int* logical, bool* held_by_cut) {
+    std::uint16_t held[MAX_BLOCKS];
+    int count = held_blocks(held, MAX_BLOCKS);
+    if (count > MAX_BLOCKS) return false;
+    for (int i = 0; i < pending_count; i++) {
+        logical[i] = 0;
+        held_by_cut[i] = false;
+    }
+    for (int i = 0; i < count; i++) {
+        int slot = pending_slot(held[i]);
+        if (slot >= 0) held_by_cut[slot] = true;
+    }
+    // A bit for each pending block's number makes the walk over the map cheap.
+    static std::uint64_t is_pending[0x10000 / 64];
+    for (int i = 0; i < pending_count; i++) is_pending[pending[i].number / 64] |= 1ull << (pending[i].number % 64);
+    for (int j = 1; j < MAX_BLOCKS; j++) {
+        unsigned number = block_map[j];
+        if (!(is_pending[number / 64] >> (number % 64) & 1u)) continue;
+        int slot = pending_slot(number);
+        if (slot >= 0) logical[slot] = j;
+    }
+    for (int i = 0; i < pending_count; i++) is_pending[pending[i].number / 64] = 0;
+    return true;
+}
+
+// A pending block that neither the text nor a cut buffer names any more (a stash whose cuts
+// have all left the numbered buffers, a block rewritten since) need never be written: it is
+// dropped and its file block is free again. Nothing on the file names a pending block.
+void drop_unnamed() {
+    int logical[PENDING_BLOCKS];
+    bool held_by_cut[PENDING_BLOCKS];
+    if (!pending_names(logical, held_by_cut)) return;
+    for (int i = pending_count - 1; i >= 0; i--) {
+        if (logical[i] != 0 || held_by_cut[i]) continue;
+        set_bit(pending[i].number);
+        if (i != pending_count - 1) pending[i] = pending[pending_count - 1];
+        pending_count--;
+    }
+}
+
+// The blocks only the text names move to one run of free blocks, in text order, so that the
+// batch goes out in one call and reads back ahead; a block a cut buffer names keeps its place.
+// The numbers may change because nothing on the file names a pending block yet.
+void place_pending() {
+    int logical[PENDING_BLOCKS];
+    bool held_by_cut[PENDING_BLOCKS];
+    if (!pending_names(logical, held_by_cut)) return;
+    int order[PENDING_BLOCKS];
+    int movable = 0;
+    for (int i = 0; i < pending_count; i++)
+        if (logical[i] != 0 && !held_by_cut[i] && pending[i].number < FREE_MAP_BITS) order[movable++] = i;
+    if (movable == 0) return;
+    std::sort(order, order + movable, [&](int a, int b) { return logical[a] < logical[b]; });
+    for (int k = 0; k < movable; k++) set_bit(pending[order[k]].number);
+    // A full batch takes aligned 64 KB; a small one fills the first gap it fits.
+    unsigned first = movable > PENDING_BLOCKS / 2 ? free_run(movable, true) : 0;
+    if (first == 0) first = free_run(movable, false);
+    for (int k = 0; k < movable; k++) {
+        PendingBlock& p = pending[order[k]];
+        if (first != 0) {
+            p.number = static_cast<std::uint16_t>(first + static_cast<unsigned>(k));
+            block_map[logical[order[k]]] = p.number;
+        }
+        clear_bit(p.number);
+    }
+}
+
 void write_pending() {
+    drop_unnamed();
+    place_pending();
     if (pending_count == 0) return;
     int order[PENDING_BLOCKS];
     for (int i = 0; i < pending_count; i++) order[i] = i;
@@ -97,10 +195,12 @@ void write_pending() {
     temp_written = true;
 }
 
-// A block for file block `number`; a later one for the same block replaces it.
+// A block for file block `number`; a later one for the same block replaces it. A full batch
+// first drops what nobody names any more and goes out only when that frees no room.
 void add_pending(unsigned number, const char* data) {
     int slot = pending_slot(number);
     if (slot < 0) {
+        if (pending_count == PENDING_BLOCKS) drop_unnamed();
         if (pending_count == PENDING_BLOCKS) write_pending();
         slot = pending_count++;
         pending[slot].number = static_cast<std::uint16_t>(number);
@@ -165,10 +265,6 @@ void shift_line_index(int from, int to, int delta) {
     for (; j + 16 <= to; j += 16)
         for (int i = 0; i < 16; i++) line_index[j + i] += delta;
     for (; j < to; j++) line_index[j] += delta;
-}
-
-void clear_bit(unsigned block) {
-    if (block < FREE_MAP_BITS) free_map[block / 8] &= static_cast<unsigned char>(~(1u << (block % 8)));
 }
 
 }  // namespace
