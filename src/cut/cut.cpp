@@ -29,9 +29,15 @@ namespace {
 
 constexpr int LEARN_FULL = 2046;  // keys after which recording stops
 
+// The numbered buffers turn as a ring: a cut makes the record of "9" the new "1", and no
+// record moves. numbered_first: the record of "1".
+int numbered_first;
+
+CutBuffer& numbered(int n) { return cut_buffers[CUT_NUMBERED + (numbered_first + n) % 9]; }
+
 // The record a name selects, or null.
 CutBuffer* buffer_for(int c) {
-    if (c >= '1' && c <= '9') return &cut_buffers[CUT_NUMBERED + c - '1'];
+    if (c >= '1' && c <= '9') return &numbered(c - '1');
     if (c >= 'a' && c <= 'z') return &cut_buffers[CUT_NAMED + c - 'a'];
     if (c >= 'A' && c <= 'Z') return &cut_buffers[CUT_NAMED + c - 'A'];
     if (c == '.') return &cut_buffers[CUT_DOT];
@@ -99,9 +105,9 @@ void cut_text(Mark from, Mark to) {
     CutBuffer* buffer;
     bool append = false;
     if (cut_name == 0) {
-        empty_buffer(cut_buffers[CUT_NUMBERED + 8]);
-        std::rotate(cut_buffers + CUT_NUMBERED, cut_buffers + CUT_NUMBERED + 8, cut_buffers + CUT_NUMBERED + 9);
-        buffer = &cut_buffers[CUT_NUMBERED];
+        empty_buffer(numbered(8));
+        numbered_first = (numbered_first + 8) % 9;
+        buffer = &numbered(0);
         std::vector<std::uint16_t> list = std::move(buffer->blocks);
         *buffer = CutBuffer{};
         buffer->blocks = std::move(list);
@@ -217,7 +223,7 @@ Mark paste_text(Mark at, int after, int want_end) {
         last_cut_name = cut_name;
     }
     int name = cut_name;
-    CutBuffer* buffer = name == 0 ? &cut_buffers[CUT_NUMBERED] : buffer_for(name);
+    CutBuffer* buffer = name == 0 ? &numbered(0) : buffer_for(name);
     if (buffer == nullptr) {
         show_message("Invalid cut buffer name: \"%c", name);
         cut_name = 0;
@@ -273,7 +279,7 @@ Mark paste_text(Mark at, int after, int want_end) {
 int cut_buffer_text(int c, char* out, int size) {
     CutBuffer* buffer;
     if (c == 0)
-        buffer = &cut_buffers[CUT_NUMBERED];
+        buffer = &numbered(0);
     else if (c >= 'a' && c <= 'z')
         buffer = buffer_for(c);
     else

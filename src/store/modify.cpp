@@ -95,15 +95,19 @@ void delete_blocks(Mark from, Mark to, bool keep_apart) {
     int b1 = block_of_line(fl);
     int b2 = to_end ? last_block() : block_of_line(tl);
     deleted_at = nullptr;
+    // Whole lines up to the first line of the next block change only b1.
+    bool to_block_end = !to_end && fo == 0 && too == 0 && tl == line_index[b1] + 1;
 
-    if (b1 == b2) {
+    if (b1 == b2 || to_block_end) {
         char* p = block_get(b1);
         int entry = most_recent;
         int ls = known_from != nullptr && block_entry(known_from) == entry ? static_cast<int>(known_from - p)
                                                                          : skip_lines(p, fl - line_index[b1 - 1] - 1);
         int s = ls + fo;
-        int used = text_length(p);
-        int e = to_end ? used : skip_lines(p, tl - fl, ls) + too;
+        // The text holds no NUL: its end is looked for only past the deletion.
+        int e = to_end || to_block_end ? s : skip_lines(p, tl - fl, ls) + too;
+        int used = e + static_cast<int>(strnlen(p + e, static_cast<std::size_t>(BLOCK_SIZE - e)));
+        if (to_end || to_block_end) e = used;
         used = remove_bytes(p, s, e, used);
         // The newlines of lines fl to tl - 1 went; the text keeps its final newline when the
         // part of a line before `from` is left.
