@@ -196,12 +196,14 @@ void write_pending() {
 }
 
 // A block for file block `number`; a later one for the same block replaces it. A full batch
-// first drops what nobody names any more and goes out only when that frees no room.
+// first drops what nobody names any more and goes out when that frees little room.
 void add_pending(unsigned number, const char* data) {
     int slot = pending_slot(number);
     if (slot < 0) {
-        if (pending_count == PENDING_BLOCKS) drop_unnamed();
-        if (pending_count == PENDING_BLOCKS) write_pending();
+        if (pending_count == PENDING_BLOCKS) {
+            drop_unnamed();
+            if (pending_count > PENDING_BLOCKS - 4) write_pending();
+        }
         slot = pending_count++;
         pending[slot].number = static_cast<std::uint16_t>(number);
     }

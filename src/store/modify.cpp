@@ -86,6 +86,28 @@ int remove_bytes(char* p, int from, int to, int used) {
 const char* known_from;
 const char* deleted_at;
 
+// A block that a deletion shrank below a half or a quarter of its room moves its text to the
+// end of the block before it, when that one is cached and has room: a deletion that walks
+// down the text then leaves a few full blocks to write rather than many sparse ones.
+void merge_into_previous(int b, int entry, int before, int used, int lines) {
+    bool crossed = (before >= BLOCK_TEXT / 2 && used < BLOCK_TEXT / 2) ||
+                   (before >= BLOCK_TEXT / 4 && used < BLOCK_TEXT / 4);
+    if (!crossed || b < 2) return;
+    int prev = -1;
+    for (int i = 0; i < CACHE_BLOCKS; i++)
+        if (block_cache[i].logical == b - 1) prev = i;
+    if (prev < 0) return;
+    char* q = block_cache[prev].data;
+    int prev_used = text_length(q);
+    if (prev_used + used >= BLOCK_TEXT) return;
+    char* p = block_cache[entry].data;
+    std::memcpy(q + prev_used, p, static_cast<std::size_t>(used));
+    if (deleted_at != nullptr) deleted_at = q + prev_used + (deleted_at - p);
+    block_recount(prev, line_index[b - 1] - line_index[b - 2] + lines, prev_used + used);
+    std::memset(p, 0, static_cast<std::size_t>(used));
+    block_recount(entry, 0, 0);
+}
+
 // The block text past the deletion: from, to canonical, in different blocks or the same.
 // With `keep_apart` the head of from's line and the rest of to's line stay two lines.
 void delete_blocks(Mark from, Mark to, bool keep_apart) {
@@ -107,6 +129,7 @@ void delete_blocks(Mark from, Mark to, bool keep_apart) {
         // The text holds no NUL: its end is looked for only past the deletion.
         int e = to_end || to_block_end ? s : skip_lines(p, tl - fl, ls) + too;
         int used = e + static_cast<int>(strnlen(p + e, static_cast<std::size_t>(BLOCK_SIZE - e)));
+        int before = used;
         if (to_end || to_block_end) e = used;
         used = remove_bytes(p, s, e, used);
         // The newlines of lines fl to tl - 1 went; the text keeps its final newline when the
@@ -117,7 +140,10 @@ void delete_blocks(Mark from, Mark to, bool keep_apart) {
             lines++;
         }
         block_recount(entry, lines, used);
-        if (block_cache[entry].logical != 0) deleted_at = p + s;
+        if (block_cache[entry].logical != 0) {
+            deleted_at = p + s;
+            merge_into_previous(b1, entry, before, used, lines);
+        }
         return;
     }
 
