@@ -127,51 +127,45 @@ bool pending_names(int* logical, bool* held_by_cut) {
     return true;
 }
 
-// A pending block that neither the text nor a cut buffer names any more (a stash whose cuts
-// have all left the numbered buffers, a block rewritten since) need never be written: it is
-// dropped and its file block is free again. Nothing on the file names a pending block.
-void drop_unnamed() {
+// Before a batch goes out, a pending block that neither the text nor a cut buffer names any
+// more (a stash whose cuts have all left the numbered buffers, a block rewritten since) is
+// dropped: it need never be written, and its file block is free again. The blocks only the
+// text names then move to one run of free blocks, in text order, so that the batch goes out
+// in one call and reads back ahead; a block a cut buffer names keeps its place. Nothing on
+// the file names a pending block yet, so its number may change. With `unless_room` the batch
+// stays when dropping made room for a few more.
+void write_pending(bool unless_room = false) {
     int logical[PENDING_BLOCKS];
     bool held_by_cut[PENDING_BLOCKS];
-    if (!pending_names(logical, held_by_cut)) return;
-    for (int i = pending_count - 1; i >= 0; i--) {
-        if (logical[i] != 0 || held_by_cut[i]) continue;
-        set_bit(pending[i].number);
-        if (i != pending_count - 1) pending[i] = pending[pending_count - 1];
-        pending_count--;
-    }
-}
-
-// The blocks only the text names move to one run of free blocks, in text order, so that the
-// batch goes out in one call and reads back ahead; a block a cut buffer names keeps its place.
-// The numbers may change because nothing on the file names a pending block yet.
-void place_pending() {
-    int logical[PENDING_BLOCKS];
-    bool held_by_cut[PENDING_BLOCKS];
-    if (!pending_names(logical, held_by_cut)) return;
-    int order[PENDING_BLOCKS];
-    int movable = 0;
-    for (int i = 0; i < pending_count; i++)
-        if (logical[i] != 0 && !held_by_cut[i] && pending[i].number < FREE_MAP_BITS) order[movable++] = i;
-    if (movable == 0) return;
-    std::sort(order, order + movable, [&](int a, int b) { return logical[a] < logical[b]; });
-    for (int k = 0; k < movable; k++) set_bit(pending[order[k]].number);
-    // A full batch takes aligned 64 KB; a small one fills the first gap it fits.
-    unsigned first = movable > PENDING_BLOCKS / 2 ? free_run(movable, true) : 0;
-    if (first == 0) first = free_run(movable, false);
-    for (int k = 0; k < movable; k++) {
-        PendingBlock& p = pending[order[k]];
-        if (first != 0) {
-            p.number = static_cast<std::uint16_t>(first + static_cast<unsigned>(k));
-            block_map[logical[order[k]]] = p.number;
+    if (pending_count > 0 && pending_names(logical, held_by_cut)) {
+        for (int i = pending_count - 1; i >= 0; i--) {
+            if (logical[i] != 0 || held_by_cut[i]) continue;
+            set_bit(pending[i].number);
+            int last = --pending_count;
+            if (i == last) continue;
+            pending[i] = pending[last];
+            logical[i] = logical[last];
+            held_by_cut[i] = held_by_cut[last];
         }
-        clear_bit(p.number);
+        if (unless_room && pending_count <= PENDING_BLOCKS - 4) return;
+        int order[PENDING_BLOCKS];
+        int movable = 0;
+        for (int i = 0; i < pending_count; i++)
+            if (logical[i] != 0 && !held_by_cut[i] && pending[i].number < FREE_MAP_BITS) order[movable++] = i;
+        std::sort(order, order + movable, [&](int x, int y) { return logical[x] < logical[y]; });
+        for (int k = 0; k < movable; k++) set_bit(pending[order[k]].number);
+        // A full batch takes aligned 64 KB; a small one fills the first gap it fits.
+        unsigned first = movable > PENDING_BLOCKS / 2 ? free_run(movable, true) : 0;
+        if (first == 0 && movable > 0) first = free_run(movable, false);
+        for (int k = 0; k < movable; k++) {
+            PendingBlock& p = pending[order[k]];
+            if (first != 0) {
+                p.number = static_cast<std::uint16_t>(first + static_cast<unsigned>(k));
+                block_map[logical[order[k]]] = p.number;
+            }
+            clear_bit(p.number);
+        }
     }
-}
-
-void write_pending() {
-    drop_unnamed();
-    place_pending();
     if (pending_count == 0) return;
     int order[PENDING_BLOCKS];
     for (int i = 0; i < pending_count; i++) order[i] = i;
@@ -196,14 +190,11 @@ void write_pending() {
 }
 
 // A block for file block `number`; a later one for the same block replaces it. A full batch
-// first drops what nobody names any more and goes out when that frees little room.
+// goes out unless dropping what nobody names made room.
 void add_pending(unsigned number, const char* data) {
     int slot = pending_slot(number);
     if (slot < 0) {
-        if (pending_count == PENDING_BLOCKS) {
-            drop_unnamed();
-            if (pending_count > PENDING_BLOCKS - 4) write_pending();
-        }
+        if (pending_count == PENDING_BLOCKS) write_pending(true);
         slot = pending_count++;
         pending[slot].number = static_cast<std::uint16_t>(number);
     }
@@ -250,12 +241,18 @@ void touch(int entry) {
     return true;
 }();
 
-// memchr steps from line to line.
+// Counted 64 bytes at a time, which the compiler turns into vector compares: lines are short,
+// and a search from newline to newline would cost a call for each.
+__attribute__((target_clones("avx2", "default")))
 int newlines_in(const char* data, int used) {
-    const char* end = data + used;
     int lines = 0;
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; p++)
-        lines++;
+    int i = 0;
+    for (; i + 64 <= used; i += 64) {
+        int n = 0;
+        for (int k = 0; k < 64; k++) n += data[i + k] == '\n';
+        lines += n;
+    }
+    for (; i < used; i++) lines += data[i] == '\n';
     return lines;
 }
 
@@ -509,7 +506,9 @@ void garbage() {
     for (int i = 0; i < held; i++) clear_bit(old_header[i]);
 }
 
-int count_lines(const char* data) { return newlines_in(data, static_cast<int>(strnlen(data, BLOCK_SIZE))); }
+int count_lines(const char* data, int used) {
+    return newlines_in(data, used >= 0 ? used : static_cast<int>(strnlen(data, BLOCK_SIZE)));
+}
 
 // The NUL bytes after a block's text hold no newline, so the search for the next one may run
 // to the end of the block; the end of the text is looked for only when there is none.

@@ -67,8 +67,8 @@ bool  block_changed(int logical);
 
 // The cache entry whose data `block` points into, or -1.
 int   block_entry(const char* block);
-// Newlines in a block's text, up to its first NUL.
-int   count_lines(const char* data);
+// Newlines in a block's text, up to its first NUL (or in its first `used` bytes).
+int   count_lines(const char* data, int used = -1);
 // Byte offset in a block's text after skipping `skip` lines from offset `from` (at most the
 // end of its text).
 int   skip_lines(const char* data, std::int32_t skip, int from = 0);

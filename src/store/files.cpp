@@ -213,7 +213,7 @@ void read_text(int fd) {
 
         int length = static_cast<int>(strnlen(block, BLOCK_SIZE));
         if (opt_utf8 && !text_not_utf8 && !text_is_utf8(block, length)) text_not_utf8 = true;
-        line_count += count_lines(block);
+        line_count += count_lines(block, length);
         if (line_count > MAX_TEXT_LINES) {
             fatal_exit("File too big.  Limit is %ld lines.", static_cast<long>(MAX_TEXT_LINES));
         }
