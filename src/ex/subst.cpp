@@ -61,7 +61,7 @@ LineResult substitute_line(CompiledPattern* pattern, const char* replacement, co
     auto copy = [&](const char* from, const char* to) {
         int n = static_cast<int>(to - from);
         if (used + n >= room) return false;
-        std::memcpy(out + used, from, static_cast<std::size_t>(n));
+        copy_bytes(out + used, from, static_cast<std::size_t>(n));
         used += n;
         return true;
     };
@@ -147,7 +147,7 @@ void cmd_substitute(Mark from, Mark to, int code, int bang, char* argument) {
         const char* text = fetch_line(n);
         std::size_t length = std::strlen(text);
         if (length >= sizeof source) length = sizeof source - 1;
-        std::memcpy(source, text, length);
+        copy_bytes(source, text, length);
         source[length] = '\0';
         if (!re_match(pattern.get(), source, 1)) continue;
         matched++;

@@ -467,7 +467,7 @@ int block_stash(const char* text, int length, std::uint16_t* number) {
         stash_used = 0;
         std::memset(stash, 0, sizeof stash);
     }
-    std::memcpy(stash + stash_used, text, static_cast<std::size_t>(length));
+    copy_bytes(stash + stash_used, text, static_cast<std::size_t>(length));
     *number = stash_number;
     int at = stash_used;
     stash_used += length;
@@ -548,6 +548,10 @@ int last_block() {
     int past = static_cast<int>(std::lower_bound(line_index + 2, line_index + MAX_BLOCKS - 1, LINE_INFINITY) - line_index);
     last_found = past - 1;
     return past - 1;
+}
+
+__attribute__((noinline)) void copy_bytes(char* to, const char* from, std::size_t count) {
+    std::memcpy(to, from, count);
 }
 
 int block_entry(const char* block) {

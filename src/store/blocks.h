@@ -2,6 +2,7 @@
 // are cached in memory; a block map and a line index say where each logical block and line is.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace morak {
@@ -64,6 +65,10 @@ void  block_write_pending();
 int   block_stash(const char* text, int length, std::uint16_t* number);
 // The cached text of a logical block differs from the file block its map entry names.
 bool  block_changed(int logical);
+
+// memcpy kept a call: inlined, a copy of a short text of unknown length becomes a string
+// instruction that is slow to start.
+void  copy_bytes(char* to, const char* from, std::size_t count);
 
 // The cache entry whose data `block` points into, or -1.
 int   block_entry(const char* block);

@@ -94,7 +94,7 @@ char* fetch_line(std::int32_t n) {
     const char* nl = static_cast<const char*>(std::memchr(p, '\n', limit - p));
     int len = static_cast<int>(nl != nullptr ? nl - p : strnlen(p, limit - p));
     if (len > 2047) len = 2047;
-    std::memcpy(line_buffer, p, len);
+    copy_bytes(line_buffer, p, static_cast<std::size_t>(len));
     line_buffer[len] = '\0';
     last_line = n;
     last_start = p;
