@@ -321,6 +321,26 @@ TEST_F(Cut, ManySmallCutsArePutInTheSameAndInAnotherFile) {
     file_delete(second.c_str());
 }
 
+// A yank of a block that left the cache unchanged in a long change names a block still on
+// its way to the file: that block keeps its place, and a put into another file finds it.
+TEST_F(Cut, AYankOfABlockNotYetWrittenIsPutInAnotherFile) {
+    std::string text = lines(1, 3000);
+    open_store(text);
+    begin_change(0);
+    for (std::int32_t line = 1; line <= 3000; line += 50) change_text(make_mark(line, 0), make_mark(line, 1), "L");
+    for (std::int32_t line = 3000; line >= 1; line -= 150) block_get(block_of_line(line));  // evict unchanged
+    yank('k', make_mark(1201, 0), make_mark(1601, 0));
+    for (std::int32_t line = 2; line <= 3000; line += 50) change_text(make_mark(line, 0), make_mark(line, 1), "M");
+    end_change();
+    open_store("\n");
+    put('k', make_mark(1, 0), 0);
+    std::string want;
+    for (std::int32_t n = 1201; n <= 1600; n++)
+        want += (n % 50 == 1 ? "L" : "l") + lines(n, n).substr(1);
+    EXPECT_EQ(store_text(), want + "\n");
+    EXPECT_EQ(store_fault(), "");
+}
+
 TEST_F(Cut, LearnedKeysBecomeABuffer) {
     open_store("abc\n");
     learn_name = 'k';

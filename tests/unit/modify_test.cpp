@@ -164,6 +164,29 @@ TEST_F(Modify, ASmallFollowingBlockIsMergedOnInsertion) {
     EXPECT_EQ(line_index[3], LINE_INFINITY);
 }
 
+// Deleting three lines of every four down a long text, as a global delete does, leaves the
+// text in full blocks rather than in as many quarter-full ones, and undo brings it all back.
+TEST_F(Modify, DeletingMostLinesDownATextLeavesFullBlocks) {
+    std::string text = lines(1, 4000), kept;
+    for (int i = 1; i <= 4000; i++)
+        if (i % 4 == 0) kept += lines(i, i);
+    open_store(text);
+    int blocks_before = last_block();
+    begin_change(0);
+    for (std::int32_t n = 1; n <= line_count;) {
+        if (std::atoi(fetch_line(n) + 5) % 4 != 0)
+            delete_text(make_mark(n, 0), make_mark(n + 1, 0));
+        else
+            n++;
+    }
+    end_change();
+    EXPECT_EQ(difference(store_text(), kept), "");
+    EXPECT_EQ(store_fault(), "");
+    EXPECT_LE(last_block(), blocks_before / 3);
+    EXPECT_EQ(undo(), 1);
+    EXPECT_EQ(difference(store_text(), text), "");
+}
+
 // A deletion from inside a line to a later block: the joined line must end up whole in one
 // block, whether it fits the first block, the second, or neither.
 struct JoinCase {
