@@ -242,8 +242,8 @@ void touch(int entry) {
 }();
 
 // Counted 64 bytes at a time, which the compiler turns into vector compares: lines are short,
-// and a search from newline to newline would cost a call for each.
-__attribute__((target_clones("avx2", "default")))
+// and a search from newline to newline would cost a call for each. (Picking the widest
+// vectors at run time would cost every start a probe of the processor.)
 int newlines_in(const char* data, int used) {
     int lines = 0;
     int i = 0;
