@@ -168,7 +168,7 @@ int  console_read_key(char* buffer, int room, int timeout_tenths);
 // before a child program starts and at exit.
 void console_set_flush_hook(void (*flush)());
 
-// ---- Characters (the C library's locale, wcwidth, towupper and iconv) ----------------------
+// ---- Characters (the C library's locale, wcwidth and towupper; code-page tables) -----------
 bool locale_is_utf8();                          // LC_ALL, LC_CTYPE or LANG names a UTF-8 set
 int  unicode_width(std::uint32_t cp);           // columns of a code point; -1 when not printable
 std::uint32_t unicode_upper(std::uint32_t cp);  // upper-case partner, or cp itself

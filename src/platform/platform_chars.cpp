@@ -1,12 +1,12 @@
-// The C library's character services: the locale's character set, the width and case of a
-// Unicode character, and conversions between UTF-8 and the code pages the editor knows.
+// The C library's character services (the locale's character set, the width and case of a
+// Unicode character) and conversions between UTF-8 and the code pages the editor knows.
 #include "platform/platform.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstring>
 #include <cwctype>
-#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <wchar.h>
@@ -61,22 +61,92 @@ int fallback_width(std::uint32_t cp) {
     return cp >= 0x80 && cp < 0xA0 ? -1 : 1;
 }
 
-// One converter per direction, opened on first use; null when the C library lacks it.
-iconv_t converter(CharsetConversion which) {
-    static iconv_t open[CONVERT_COUNT];
-    static bool tried[CONVERT_COUNT];
-    static const char* const names[CONVERT_COUNT][2] = {
-        //  to        from
-        {"UTF-8", "CP949"},   // CONVERT_CP949_TO_UTF8
-        {"CP949", "UTF-8"},   // CONVERT_UTF8_TO_CP949
-        {"UTF-8", "CP437"},   // CONVERT_CP437_TO_UTF8
-        {"CP437", "UTF-8"},   // CONVERT_UTF8_TO_CP437
-    };
-    if (!tried[which]) {
-        tried[which] = true;
-        open[which] = iconv_open(names[which][0], names[which][1]);
+// The code pages' tables, made at build time from the build machine's iconv: for each page,
+// whether it was known, its characters above 0x7F in Unicode (0: none), Unicode back to its
+// bytes sorted by code point, and the code points it converts to no bytes at all.
+struct CodeForm {
+    std::uint16_t code;
+    std::uint16_t form;  // one byte below 0x100, else two
+};
+struct CodeRange {
+    std::uint32_t first, last;
+};
+#include "charset_tables.inc"
+
+struct CodePage {
+    bool                 known;
+    bool                 two_byte;    // above 0x7F a lead 0x81-0xFE and a trail 0x41-0xFE
+    const std::uint16_t* to_unicode;  // by pair, (lead - 0x81) * 190 + trail - 0x41, or by byte - 0x80
+    const CodeForm*      forms;
+    std::size_t          form_count;
+    const CodeRange*     dropped;
+    std::size_t          dropped_count;
+};
+constexpr CodePage cp949 = {cp949_known, true, cp949_to_unicode, unicode_to_cp949.data(),
+                            unicode_to_cp949.size(), cp949_dropped.data(), cp949_dropped.size()};
+constexpr CodePage cp437 = {cp437_known, false, cp437_to_unicode, unicode_to_cp437.data(),
+                            unicode_to_cp437.size(), cp437_dropped.data(), cp437_dropped.size()};
+
+// The code point of the page's character at in[i], moving i past it; -1 when it has none or
+// is cut short.
+std::int32_t page_char(const CodePage& page, const unsigned char* in, int count, int& i) {
+    unsigned b = in[i++];
+    if (b < 0x80) return static_cast<std::int32_t>(b);
+    std::uint16_t cp = 0;
+    if (!page.two_byte) cp = page.to_unicode[b - 0x80];
+    else if (b >= 0x81 && b <= 0xFE && i < count && in[i] >= 0x41 && in[i] <= 0xFE)
+        cp = page.to_unicode[(b - 0x81) * 190 + (in[i++] - 0x41)];
+    return cp ? cp : -1;
+}
+
+// The code point of the UTF-8 character at in[i], moving i past it; -1 when it is malformed
+// (overlong, a surrogate, above U+10FFFF) or cut short.
+std::int32_t utf8_char(const unsigned char* in, int count, int& i) {
+    unsigned b = in[i++];
+    if (b < 0x80) return static_cast<std::int32_t>(b);
+    int more = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
+    if (!more || count - i < more) return -1;
+    std::int32_t cp = static_cast<std::int32_t>(b & (0x3Fu >> more));
+    for (int k = 0; k < more; ++k, ++i) {
+        if ((in[i] & 0xC0) != 0x80) return -1;
+        cp = cp << 6 | (in[i] & 0x3F);
     }
-    return open[which];
+    static const std::int32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < least[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    return cp;
+}
+
+// Code point cp in UTF-8 (cp is a character of a code page: below U+10000).
+int utf8_form(std::int32_t cp, char* bytes) {
+    if (cp < 0x80) return bytes[0] = static_cast<char>(cp), 1;
+    if (cp < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | cp >> 6);
+        bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    bytes[0] = static_cast<char>(0xE0 | cp >> 12);
+    bytes[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+}
+
+// Code point cp in the page: the count of its bytes (0 for one the page drops), or -1 when
+// the page has no form for it.
+int page_form(const CodePage& page, std::int32_t cp, char* bytes) {
+    if (cp < 0x80) return bytes[0] = static_cast<char>(cp), 1;
+    const CodeForm* end = page.forms + page.form_count;
+    const CodeForm* f = std::lower_bound(page.forms, end, cp,
+                                         [](const CodeForm& e, std::int32_t c) { return e.code < c; });
+    if (f != end && f->code == cp) {
+        if (f->form < 0x100) return bytes[0] = static_cast<char>(f->form), 1;
+        bytes[0] = static_cast<char>(f->form >> 8);
+        bytes[1] = static_cast<char>(f->form & 0xFF);
+        return 2;
+    }
+    for (std::size_t r = 0; r < page.dropped_count; ++r)
+        if (static_cast<std::uint32_t>(cp) >= page.dropped[r].first && static_cast<std::uint32_t>(cp) <= page.dropped[r].last)
+            return 0;
+    return -1;
 }
 
 }  // namespace
@@ -117,17 +187,33 @@ bool unicode_is_alnum(std::uint32_t cp) {
 }
 
 int convert_charset(CharsetConversion which, const char* in, int count, char* out, int room) {
-    iconv_t cd = converter(which);
-    if (cd == reinterpret_cast<iconv_t>(-1) || count <= 0 || room <= 0) return -1;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* from = const_cast<char*>(in);
-    std::size_t from_left = static_cast<std::size_t>(count);
-    char* to = out;
-    std::size_t to_left = static_cast<std::size_t>(room);
-    if (iconv(cd, &from, &from_left, &to, &to_left) == static_cast<std::size_t>(-1)) return -1;
-    // A sequence cut short at the end is held back by iconv, not converted.
-    if (from_left != 0) return -1;
-    return static_cast<int>(to - out);
+    static const struct { const CodePage* page; bool to_utf8; } conversions[CONVERT_COUNT] = {
+        {&cp949, true},   // CONVERT_CP949_TO_UTF8
+        {&cp949, false},  // CONVERT_UTF8_TO_CP949
+        {&cp437, true},   // CONVERT_CP437_TO_UTF8
+        {&cp437, false},  // CONVERT_UTF8_TO_CP437
+    };
+    const CodePage& page = *conversions[which].page;
+    if (!page.known || count <= 0 || room <= 0) return -1;
+    const unsigned char* from = reinterpret_cast<const unsigned char*>(in);
+    int written = 0;
+    for (int i = 0; i < count;) {
+        // Every character needs room for a byte, even one that converts to none.
+        if (written == room) return -1;
+        char bytes[4];
+        int n;
+        if (conversions[which].to_utf8) {
+            std::int32_t cp = page_char(page, from, count, i);
+            n = cp < 0 ? -1 : utf8_form(cp, bytes);
+        } else {
+            std::int32_t cp = utf8_char(from, count, i);
+            n = cp < 0 ? -1 : page_form(page, cp, bytes);
+        }
+        if (n < 0 || n > room - written) return -1;
+        std::memcpy(out + written, bytes, static_cast<std::size_t>(n));
+        written += n;
+    }
+    return written;
 }
 
 }  // namespace morak
