@@ -80,6 +80,9 @@ extern std::uint16_t extra_move_flags;  // flags of this one move, ORed in by it
 extern std::uint16_t want_column;       // screen column that vertical moves try to keep
 extern DotRecord     dot_record;        // what "." replays
 
+// The count a handler acts on: 1 when none was typed.
+constexpr std::int32_t at_least_one(std::int32_t count) { return count > 0 ? count : 1; }
+
 // Validates a move from old_mark to new_mark under the KF_* flags: clamps it to the text,
 // applies the first non-blank and the wanted column, and updates want_column. 0 when the
 // move failed (after the bell with KF_MUST_MOVE, which then returns old_mark).

@@ -36,8 +36,6 @@ struct FindMemory {
 FindMemory find_memory;
 int        bracket_key;  // the second key of the last "[" or "]", for "."
 
-std::int32_t at_least_one(std::int32_t count) { return count > 0 ? count : 1; }
-
 // A Mark for a line number that may lie outside the text: lines before line 1 become line 1,
 // lines after the last become the line after it (or the end of the last line when no line
 // number is left after it), so that adjust_move sees which side was passed.

@@ -63,8 +63,6 @@ enum MenuItem {
     MENU_LESS_INDENT, MENU_REFORMAT, MENU_FILTER, MENU_SAVE_EXIT, MENU_UNDO,
 };
 
-int at_least_one(std::int32_t count) { return count > 0 ? count : 1; }
-
 // The bytes of count characters from m, no further than the end of its line.
 int bytes_on_line(Mark m, int count) {
     int bytes = char_bytes(m, count);
@@ -505,7 +503,7 @@ Mark pop_tag(Mark, std::int32_t count, int, int) {
         return 0;
     }
     char number[16];
-    std::snprintf(number, sizeof number, "%ld", static_cast<long>(count > 0 ? count : 1));
+    std::snprintf(number, sizeof number, "%ld", static_cast<long>(at_least_one(count)));
     run_ex_handler(cmd_pop, CODE_POP, number);
     return cursor;
 }

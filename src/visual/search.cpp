@@ -36,7 +36,7 @@ Mark search_again(Mark from, std::int32_t count, int key, int) {
     int direction = search_forward_dir;
     int forward = key == 'N' ? !direction : direction;
     Mark at = from;
-    for (std::int32_t k = count > 0 ? count : 1; k > 0 && at; k--) {
+    for (std::int32_t k = at_least_one(count); k > 0 && at; k--) {
         at = forward ? search_forward(at, nullptr) : search_backward(at, nullptr);
     }
     search_forward_dir = direction;
