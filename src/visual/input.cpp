@@ -251,9 +251,7 @@ bool selected_region(Mark& start, Mark& end) {
 // The word for Ctrl-O K: the run of word characters that ends just before the cursor, cut
 // at its first WORD_SIZE - 1 bytes; false when there is none.
 bool word_before_cursor(char* out) {
-    int end = mark_offset(cursor);
-    fetch_current(mark_line(cursor));
-    if (end > current_length) end = current_length;
+    int end = offset_on_line(cursor);
     int start = end;
     while (start > 0) {
         int before = prev_char(current_text, current_length, start);

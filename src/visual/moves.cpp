@@ -2,6 +2,7 @@
 // stepped over only through the store's character rules (byte_kind, char_bytes, back_bytes).
 #include "visual/moves.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cut/cut.h"
@@ -205,7 +206,7 @@ Mark find_char(Mark from, std::int32_t count, int which, int c, bool repeating) 
     find_memory = memory;
 
     std::int32_t line = mark_line(from);
-    fetch_current(line);
+    int pos = offset_on_line(from);
     const char* t = current_text;
     auto matches = [&](int p) {
         if (static_cast<unsigned char>(t[p]) != (c & 0xFF)) return false;
@@ -213,8 +214,6 @@ Mark find_char(Mark from, std::int32_t count, int which, int c, bool repeating) 
             if (p + 1 + k >= current_length || t[p + 1 + k] != memory.rest[k]) return false;
         return true;
     };
-    int pos = mark_offset(from);
-    if (pos > current_length) pos = current_length;
     bool forward = which == 'f' || which == 't';
     for (std::int32_t k = at_least_one(count); k > 0; k--) {
         do {
@@ -258,6 +257,11 @@ Mark column_position(std::int32_t line, int column, bool past_end) {
     }
     if (i > 0 && !past_end) i -= back_bytes(make_mark(line, i), 1);
     return make_mark(line, i);
+}
+
+int offset_on_line(Mark m) {
+    fetch_current(mark_line(m));
+    return std::min(mark_offset(m), current_length);
 }
 
 int first_nonblank(std::int32_t line) {
@@ -311,9 +315,7 @@ Mark move_word_forward(Mark from, std::int32_t count, int key, int op) {
     bool big = key == 'W';
     count = at_least_one(count);
     std::int32_t line = mark_line(from);
-    fetch_current(line);
-    int pos = mark_offset(from);
-    if (pos > current_length) pos = current_length;
+    int pos = offset_on_line(from);
     // "cw" on a blank changes just that blank.
     if (count == 1 && op == 'c' && class_at(current_text, pos) == CLASS_BLANK) return from;
     for (std::int32_t k = 1; k <= count; k++) {
@@ -336,9 +338,7 @@ Mark move_word_forward(Mark from, std::int32_t count, int key, int op) {
 Mark move_word_backward(Mark from, std::int32_t count, int key, int) {
     bool big = key == 'B';
     std::int32_t line = mark_line(from);
-    fetch_current(line);
-    int pos = mark_offset(from);
-    if (pos > current_length) pos = current_length;
+    int pos = offset_on_line(from);
     for (std::int32_t k = at_least_one(count); k > 0; k--) {
         for (;;) {
             if (pos == 0) {
@@ -365,9 +365,7 @@ Mark move_word_backward(Mark from, std::int32_t count, int key, int) {
 Mark move_word_end(Mark from, std::int32_t count, int key, int) {
     bool big = key == 'E';
     std::int32_t line = mark_line(from);
-    fetch_current(line);
-    int pos = mark_offset(from);
-    if (pos > current_length) pos = current_length;
+    int pos = offset_on_line(from);
     for (std::int32_t k = at_least_one(count); k > 0; k--) {
         pos = next_char(line, pos);
         if (!skip_blanks_forward(line, pos, false)) return 0;

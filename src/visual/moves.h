@@ -39,6 +39,8 @@ Mark reposition_screen(Mark from, std::int32_t count, int c);   // z
 // The offset of the first byte of line's text that is not a space or a tab (its length on a
 // blank line).
 int first_nonblank(std::int32_t line);
+// Makes m's line the current line; m's offset there, no further than the line's end.
+int offset_on_line(Mark m);
 
 // Where vertical moves put the cursor on line for the wanted display column: the character
 // that covers the column, else the last character (or the line's end with past_end).
