@@ -105,14 +105,13 @@ void type_character(Input& in, char* bytes, int width, bool compose) {
         }
         if (cursor + width < in.to || in.mode == INPUT_OVERTYPE) {
             // The characters under the cursor that the typed one covers, column by column.
-            char text[BLOCK_SIZE];
-            std::memcpy(text, current_text, length + 1);
             int columns = overtype_columns(bytes, width, 0);
             int covered = 0, covered_columns = 0;
             while (covered_columns < columns && offset + covered < length) {
-                covered_columns += overtype_columns(text, length, offset + covered);
-                covered += char_len_at(text, length, offset + covered);
+                covered_columns += overtype_columns(current_text, length, offset + covered);
+                covered += char_len_at(current_text, length, offset + covered);
             }
+            char text[BLOCK_SIZE];
             std::memcpy(text, bytes, width);
             int used = width;
             for (int k = columns; k < covered_columns && used < BLOCK_SIZE - 1; k++) text[used++] = ' ';
