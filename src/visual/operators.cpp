@@ -79,6 +79,14 @@ Mark last_line_of(Mark start, Mark end) {
     return make_mark(last, 0);
 }
 
+// Input mode on the region from..to, undone as one change.
+Mark input_as_change(Mark from, Mark to, int mode) {
+    begin_change(0);
+    Mark result = input_mode(from, to, mode, 0);
+    end_change();
+    return result;
+}
+
 // Runs an ex command handler on the cursor's line with an argument copied into a buffer the
 // handler may change.
 void run_ex_handler(void (*handler)(Mark, Mark, int, int, char*), int code, const char* argument) {
@@ -111,10 +119,7 @@ Mark op_change(Mark start, Mark end) {
         fetch_current(last);
         end = make_mark(last, current_length);
     }
-    begin_change(0);
-    Mark result = input_mode(start, end, INPUT_INSERT, 0);
-    end_change();
-    return result;
+    return input_as_change(start, end, INPUT_INSERT);
 }
 
 namespace {
@@ -286,17 +291,12 @@ Mark delete_chars(Mark from, std::int32_t count, int key, int) {
 Mark substitute_chars(Mark from, std::int32_t count, int, int) {
     fetch_current(mark_line(from));
     int bytes = bytes_on_line(from, at_least_one(count));
-    begin_change(0);
-    Mark result = input_mode(from, from + bytes, INPUT_INSERT, 0);
-    end_change();
-    return result;
+    return input_as_change(from, from + bytes, INPUT_INSERT);
 }
 
 Mark overtype(Mark from, std::int32_t, int, int) {
     if (!dot_repeat) {
-        begin_change(0);
-        Mark result = input_mode(from, from, INPUT_OVERTYPE, 0);
-        end_change();
+        Mark result = input_as_change(from, from, INPUT_OVERTYPE);
         bool one_line = mark_line(input_typed_end) == mark_line(from) && input_typed_end >= from;
         overtype_length = one_line ? input_typed_end - from : -1;
         return result;
@@ -311,10 +311,7 @@ Mark overtype(Mark from, std::int32_t, int, int) {
     int bytes = overtype_length;
     while (offset + bytes < current_length && byte_kind(current_text, offset + bytes) == 2) bytes++;
     if (bytes > current_length - offset) bytes = current_length - offset;
-    begin_change(0);
-    Mark result = input_mode(from, from + (bytes > 0 ? bytes : 0), INPUT_INSERT, 0);
-    end_change();
-    return result;
+    return input_as_change(from, from + (bytes > 0 ? bytes : 0), INPUT_INSERT);
 }
 
 Mark replace_chars(Mark from, std::int32_t count, int c) {
