@@ -167,19 +167,13 @@ Mark op_substitute(Mark start, Mark end) {
 
 namespace {
 
-// Draws item i of the menu at its row, with the arrow when it is the highlighted one.
-void draw_menu_item(int left, int top, int i, bool highlighted) {
+// Draws the arrow column of menu item i at its row ("-->" when arrow), and the item's text
+// after it when whole.
+void draw_menu_item(int left, int top, int i, bool arrow, bool whole) {
     move_to(left, top + i);
     popup_on();
-    out_text(highlighted ? "-->" : "   ");
-    out_text(MENU_TEXT[i]);
-    popup_off();
-}
-
-void draw_menu_arrow(int left, int top, int i, bool shown) {
-    move_to(left, top + i);
-    popup_on();
-    out_text(shown ? "-->" : "   ");
+    out_text(arrow ? "-->" : "   ");
+    if (whole) out_text(MENU_TEXT[i]);
     popup_off();
 }
 
@@ -197,18 +191,18 @@ int choose_menu_item() {
         if (top < 0) top = 0;
     }
     int item = menu_item;
-    for (int i = 0; i < MENU_ITEMS; i++) draw_menu_item(left, top, i, i == item);
+    for (int i = 0; i < MENU_ITEMS; i++) draw_menu_item(left, top, i, i == item, true);
     move_to(left + 4, top + item);
     for (;;) {
         int key = get_key(KEY_CTX_POPUP);
-        draw_menu_arrow(left, top, item, false);
+        draw_menu_item(left, top, item, false, false);
         if (key == '\\' || key == '\r') return item;
         if (key == ESC) return MENU_CANCEL;
         if (key == 'j' && item < MENU_ITEMS - 1) item++;
         else if (key == 'k' && item > 0) item--;
         for (int i = MENU_DELETE; i < MENU_ITEMS; i++)
             if (key == MENU_TEXT[i][1]) return i;
-        draw_menu_arrow(left, top, item, true);
+        draw_menu_item(left, top, item, true, false);
         move_to(left + 4, top + item);
     }
 }
