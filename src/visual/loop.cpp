@@ -173,6 +173,12 @@ void visual_loop() {
     int op = 0;              // the pending operator key; 0 when none
     Mark op_start = 0;       // where the pending operator was typed
     int preset = opt_inputmode ? 'i' : 0;
+    // A key that cannot act here rings the bell and drops the command typed so far.
+    auto refuse = [&] {
+        ring_bell();
+        op = 0;
+        count = 0;
+    };
 
     while (edit_mode == VISUAL_MODE) {
         // The outer loop deals with an interrupt (or a terminal gone) and starts us again.
@@ -211,8 +217,7 @@ void visual_loop() {
         if (!op && key_kind(*entry) == KeyKind::Operator &&
             (key == '&' || (key >= 'A' && key <= 'Z'))) {
             if (!has_handler(*entry)) {
-                ring_bell();
-                count = 0;
+                refuse();
                 continue;
             }
             op = key;
@@ -222,15 +227,11 @@ void visual_loop() {
         }
 
         if (visible_mark && !(entry->flags & KF_IN_SELECTION)) {
-            ring_bell();
-            op = 0;
-            count = 0;
+            refuse();
             continue;
         }
         if (op && !(entry->flags & (KF_MOVE | KF_AFTER_OP))) {
-            ring_bell();
-            op = 0;
-            count = 0;
+            refuse();
             continue;
         }
 
@@ -256,9 +257,7 @@ void visual_loop() {
 
         KeyKind kind = key_kind(*entry);
         if (kind != KeyKind::Zero && kind != KeyKind::Digit && !has_handler(*entry)) {
-            ring_bell();
-            op = 0;
-            count = 0;
+            refuse();
             continue;
         }
 
