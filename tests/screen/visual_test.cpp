@@ -180,20 +180,18 @@ constexpr const char* WITH_IM =
     "vt:cm=\\E[%i%d;%dH:up=\\E[A:ce=\\E[K:so=\\E[7m:se=\\E[m:al=\\E[L:dl=\\E[M:im=\\E[4h:ei=\\E[4l:dc=\\E[P:li#25:co#80:";
 
 TEST(VisualScreen, TypingMidLineCostsTheInsertAndTheByte) {
-    {
-        Editing e("abcdef\nsecond\n", WITH_IC);
+    struct {
+        const char* termcap;
+        const char* sent;  // what typing the byte costs
+    } const cases[] = {
+        {WITH_IC, "\x1b[@x"},
+        {WITH_IM, "\x1b[4hx\x1b[4l"},
+    };
+    for (const auto& c : cases) {
+        Editing e("abcdef\nsecond\n", c.termcap);
         Screen s(e.options);
         ASSERT_TRUE(drawn(s, "abcdef")) << s.text();
-        EXPECT_EQ(cost(s, "lli", "x"), "\x1b[@x");
-        EXPECT_EQ(s.row(0), "abxcdef");
-        s.type(keys("<esc>:q!<cr>"));
-        EXPECT_TRUE(s.wait_exit()) << s.text();
-    }
-    {
-        Editing e("abcdef\nsecond\n", WITH_IM);
-        Screen s(e.options);
-        ASSERT_TRUE(drawn(s, "abcdef")) << s.text();
-        EXPECT_EQ(cost(s, "lli", "x"), "\x1b[4hx\x1b[4l");
+        EXPECT_EQ(cost(s, "lli", "x"), c.sent);
         EXPECT_EQ(s.row(0), "abxcdef");
         s.type(keys("<esc>:q!<cr>"));
         EXPECT_TRUE(s.wait_exit()) << s.text();
