@@ -17,14 +17,9 @@ class InputTest : public test::VisualFixture {
 protected:
     void SetUp() override {
         VisualFixture::SetUp();
-        opt_autoindent = 0;
+        plain_typing();
         opt_wrapmargin.value = 0;
-        opt_digraph = 0;
         opt_showmatch = 0;
-        opt_shiftwidth.value = 4;
-        opt_tabstop.value = 8;
-        opt_autotab = 0;
-        opt_inputmode = 0;
         opt_hangulinsert = 0;
         opt_readonly = 0;
     }
@@ -33,9 +28,6 @@ protected:
 // Control keys are written as escapes: "\x1b" ESC, "\r" Enter, "\x08" Ctrl-H, "\x0f" Ctrl-O.
 using Case = test::KeyCase;
 using test::check;
-
-#define H1 "\xb0\xa1"  // two-byte characters
-#define H2 "\xb0\xa2"
 
 TEST_F(InputTest, ChangesReplaceTheirRegion) {
     const char* words = "abcd efg\n";

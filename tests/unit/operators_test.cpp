@@ -16,23 +16,15 @@ class OperatorsTest : public test::VisualFixture {
 protected:
     void SetUp() override {
         VisualFixture::SetUp();
+        plain_typing();
         opt_report.value = 5;
-        opt_shiftwidth.value = 4;
-        opt_tabstop.value = 8;
-        opt_autotab = 0;
-        opt_autoindent = 0;
-        opt_digraph = 0;
         opt_safer = 0;
-        opt_inputmode = 0;
     }
 };
 
 // Control keys are written as escapes: "\x1b" is ESC, "\r" Enter.
 using Case = test::KeyCase;
 using test::check;
-
-#define H1 "\xb0\xa1"  // two-byte characters
-#define H2 "\xb0\xa2"
 
 TEST_F(OperatorsTest, BufferRunsAsKeys) {
     const char* text = "jj\nx\ny\n";

@@ -55,6 +55,17 @@ protected:
     }
     void TearDown() override { close_store(); }
 
+    // Typing and shifting at their plainest: no indentation carried over, no tabs made of
+    // blanks, no digraphs, a shift width of 4 on tab stops of 8, no start in input mode.
+    void plain_typing() {
+        opt_autoindent = 0;
+        opt_autotab = 0;
+        opt_digraph = 0;
+        opt_shiftwidth.value = 4;
+        opt_tabstop.value = 8;
+        opt_inputmode = 0;
+    }
+
 public:
     // Runs keys (then Q, which leaves visual mode) on text with the cursor at line:offset;
     // the cursor afterwards as "line:offset", "bell", and the last message shown, if any.
@@ -91,6 +102,9 @@ private:
         EXPECT_EQ(visual_script_pos, visual_script.size()) << "keys left over after " << keys;
     }
 };
+
+#define H1 "\xb0\xa1"  // two-byte characters
+#define H2 "\xb0\xa2"
 
 // One row of a table of key runs. Control keys are written as escapes ("\x1b" ESC, "\r" Enter).
 struct KeyCase {
