@@ -315,6 +315,11 @@ void compile(CompiledPattern& pattern, const std::string& source) {
     }
     emit_op(pattern.program, RE_CLOSE);
     pattern.min_length = static_cast<std::uint16_t>(min_length > 65535 ? 65535 : min_length);
+    // Literal bytes and nothing else (group 0 around them) are matched by a plain search.
+    const std::vector<unsigned char>& prog = pattern.program;
+    std::size_t size = prog.size();
+    if (!pattern.anchored && size >= 5 && std::memchr(prog.data() + 2, RE_ESCAPE, size - 4) == nullptr)
+        pattern.plain_length = static_cast<std::uint32_t>(size - 4);
 }
 
 // ---- matcher ----
@@ -554,43 +559,13 @@ PatternPtr re_compile(const char* pattern) {
     return nullptr;
 }
 
-namespace {
-
-// The literal bytes of a program that is nothing else (group 0 around them) and their
-// count, or null: such a pattern matched exactly is a plain search for the bytes. In UTF-8
-// mode the first byte must be ASCII, which only ever starts a character.
-const unsigned char* plain_bytes(const CompiledPattern& pattern, std::size_t* count) {
-    const std::vector<unsigned char>& prog = pattern.program;
-    std::size_t size = prog.size();
-    if (pattern.anchored || size < 5 || prog[0] != RE_ESCAPE || prog[1] != RE_OPEN ||
-        prog[size - 2] != RE_ESCAPE || prog[size - 1] != RE_CLOSE)
-        return nullptr;
-    if (std::memchr(prog.data() + 2, RE_ESCAPE, size - 4) != nullptr) return nullptr;
-    if (opt_utf8 && prog[2] >= 0x80) return nullptr;
-    *count = size - 4;
-    return prog.data() + 2;
-}
-
-}  // namespace
-
 int re_match(CompiledPattern* pattern, const char* text, int at_line_start, const char* line) {
     if (pattern == nullptr || text == nullptr || pattern->program.empty()) return 0;
-    // A global matches one pattern against every line: whether it is plain is kept for it
-    // until the next compile (which a freed pattern's address needs before it is used again).
-    static const CompiledPattern* known = nullptr;
-    static std::uint32_t known_compile = 0;
-    static unsigned char known_utf8 = 0;
-    static const unsigned char* known_bytes = nullptr;
-    static std::size_t known_count = 0;
-    if (pattern != known || re_compile_count != known_compile || opt_utf8 != known_utf8) {
-        known = pattern;
-        known_compile = re_compile_count;
-        known_utf8 = opt_utf8;
-        known_bytes = plain_bytes(*pattern, &known_count);
-    }
-    std::size_t count = known_count;
-    const unsigned char* bytes = opt_ignorecase ? nullptr : known_bytes;
-    if (bytes != nullptr) {
+    // Without ignorecase a pattern of literal bytes is a plain search. In UTF-8 mode its
+    // first byte must be ASCII, which only ever starts a character.
+    const std::size_t count = pattern->plain_length;
+    const unsigned char* bytes = pattern->program.data() + 2;  // after the opening of group 0
+    if (count > 0 && !opt_ignorecase && !(opt_utf8 && bytes[0] >= 0x80)) {
         // Lines are short: the first byte found, the rest compared (never past the NUL).
         const char* found = std::strchr(text, bytes[0]);
         const char* rest = reinterpret_cast<const char*>(bytes + 1);

@@ -40,6 +40,7 @@ struct CompiledPattern {
     unsigned char  first_char  = 0;        // byte every match starts with; 0 for none
     unsigned char  anchored    = 0;        // 1 when the pattern began with "^"
     unsigned char  class_count = 0;        // number of bracket classes
+    std::uint32_t  plain_length = 0;       // a program of literal bytes only: their count, else 0
     std::array<std::array<unsigned char, 32>, RE_MAX_CLASSES> classes{};  // bit b&7 of byte b/8
     // UTF-8 mode: the bitmap holds the ASCII members and bytes that are no character; the
     // members of more than one byte are code-point ranges, and a negated class matches a
