@@ -48,6 +48,17 @@ struct MatchCase {
     const char* expected;
 };
 
+// Each case under its own magic and ignorecase settings.
+template <std::size_t N>
+void expect_outcomes(const MatchCase (&cases)[N]) {
+    for (const MatchCase& c : cases) {
+        opt_magic = static_cast<unsigned char>(c.magic);
+        opt_ignorecase = static_cast<unsigned char>(c.ignorecase);
+        EXPECT_EQ(outcome(c.pattern, c.line, c.from, c.from == 0), c.expected)
+            << "pattern «" << c.pattern << "» magic " << c.magic << " on «" << c.line << "»";
+    }
+}
+
 TEST_F(RegexTest, CompileAndMatchTable) {
     const MatchCase cases[] = {
         // pattern                 magic icase line                 from  expected
@@ -135,12 +146,7 @@ TEST_F(RegexTest, CompileAndMatchTable) {
         {"[abc",                     1, 0, "", 0, "RE error: ] missing"},
         {"[a-",                      1, 0, "", 0, "RE error: ] missing"},
     };
-    for (const MatchCase& c : cases) {
-        opt_magic = static_cast<unsigned char>(c.magic);
-        opt_ignorecase = static_cast<unsigned char>(c.ignorecase);
-        EXPECT_EQ(outcome(c.pattern, c.line, c.from, c.from == 0), c.expected)
-            << "pattern «" << c.pattern << "» magic " << c.magic << " on «" << c.line << "»";
-    }
+    expect_outcomes(cases);
 }
 
 std::string hex(const std::vector<unsigned char>& bytes) {
@@ -213,12 +219,7 @@ TEST_F(RegexTest, Utf8ModeMatchesWholeCharacters) {
         {"[\xed\x9e\xa3-\xea\xb0\x80]", 1, 0, "", 0, "RE error: Backwards span in []"},
         {"[\xea\xb0\x80",         1, 0, "", 0, "RE error: ] missing"},
     };
-    for (const MatchCase& c : cases) {
-        opt_magic = static_cast<unsigned char>(c.magic);
-        opt_ignorecase = static_cast<unsigned char>(c.ignorecase);
-        EXPECT_EQ(outcome(c.pattern, c.line, c.from, c.from == 0), c.expected)
-            << "pattern «" << c.pattern << "» on «" << c.line << "»";
-    }
+    expect_outcomes(cases);
     opt_ignorecase = 0;
 
     // A closure repeats a whole character; its first byte is no start hint.
