@@ -44,7 +44,7 @@ void close_errlist() {
 void open_errlist(const char* name) {
     close_errlist();
     errlist_handle = file_open(name, OPEN_READ, false);
-    if (errlist_handle < 0 && file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", name);
+    if (errlist_handle < 0) report_not_regular(name);
     errlist_offset = 0;
     errlist_base = line_count;
 }
@@ -195,10 +195,7 @@ void cmd_make(Mark, Mark, int code, int bang, char* argument) {
     close_errlist();
     int fd = file_open("errlist", OPEN_WRITE, false);
     if (fd < 0) {
-        if (file_error() == FILE_ERROR_NOT_REGULAR) {
-            show_message("\"%s\" is not a regular file", "errlist");
-            return;
-        }
+        if (report_not_regular("errlist")) return;
         file_delete("errlist");
         return;
     }

@@ -98,8 +98,7 @@ long write_range(Mark from, Mark to, const char* name, int bang, int remember_na
     }
     TextWriter writer;
     if (begin_text_write(writer, name, append) < 0) {
-        if (file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", name);
-        else show_message("Can't write to \"%s\"", name);
+        if (!report_not_regular(name)) show_message("Can't write to \"%s\"", name);
         return -1;
     }
     long count = write_lines(writer.fd, from, to);
@@ -367,8 +366,7 @@ void cmd_mkexrc(Mark, Mark, int, int, char* argument) {
     const char* name = argument[0] != '\0' ? argument : "morak.rc";
     int fd = file_open(name, OPEN_WRITE, false);
     if (fd < 0) {
-        if (file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", name);
-        else show_message("Couldn't create a new \"%s\" file", name);
+        if (!report_not_regular(name)) show_message("Couldn't create a new \"%s\" file", name);
         return;
     }
     save_options(fd);

@@ -14,6 +14,7 @@
 #include "screen/redraw.h"
 #include "store/blocks.h"
 #include "store/chars.h"
+#include "store/files.h"
 #include "store/modify.h"
 #include "store/undo.h"
 #include "term/term.h"
@@ -279,8 +280,7 @@ void cmd_read(Mark from, Mark, int, int, char* argument) {
     // A FIFO or a device is turned away before anything is read from it.
     int fd = file_open(argument, OPEN_READ, false);
     if (fd < 0) {
-        if (file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", argument);
-        else show_message("Can't open \"%s\"", argument);
+        if (!report_not_regular(argument)) show_message("Can't open \"%s\"", argument);
         return;
     }
     if (!file_identity_of(fd).exists) {

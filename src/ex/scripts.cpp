@@ -40,7 +40,7 @@ int run_script(const char* name) {
     }
     int fd = file_open(name, OPEN_READ, true);
     if (fd < 0) {
-        if (file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", name);
+        report_not_regular(name);
         return 0;
     }
     if (script_depth == 0) nested_lines = 0;

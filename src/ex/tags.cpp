@@ -103,7 +103,7 @@ void cmd_tag(Mark from, Mark, int, int bang, char* argument) {
         p = end;
         int fd = file_open(file.c_str(), OPEN_READ, true);
         if (fd < 0) {
-            if (file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", file.c_str());
+            report_not_regular(file.c_str());
             continue;
         }
         opened = true;

@@ -292,10 +292,7 @@ int load_file(const char* name) {
         // Opening a FIFO or a device could wait for ever or read without end, so anything
         // that is not a regular file is turned away before it is read.
         fd = file_open(orig_name, OPEN_READ, false);
-        if (fd < 0 && file_error() == FILE_ERROR_NOT_REGULAR) {
-            show_message("\"%s\" is not a regular file", orig_name);
-            return load_file(nullptr);
-        }
+        if (fd < 0 && report_not_regular(orig_name)) return load_file(nullptr);
         if (fd < 0 && file_exists(orig_name)) {
             show_message("Can't open \"%s\"", orig_name);
             return load_file(nullptr);
@@ -515,8 +512,7 @@ int save_file(const char* name, int force) {
     }
     TextWriter w;
     if (begin_text_write(w, name, append) < 0) {
-        if (file_error() == FILE_ERROR_NOT_REGULAR) show_message("\"%s\" is not a regular file", name);
-        else show_message("Can't write to \"%s\" -- NOT WRITTEN", name);
+        if (!report_not_regular(name)) show_message("Can't write to \"%s\" -- NOT WRITTEN", name);
         return 0;
     }
 
@@ -656,6 +652,12 @@ void reopen_temp() {
     }
     file_close(temp_fd);
     temp_fd = fd;
+}
+
+bool report_not_regular(const char* name) {
+    if (file_error() != FILE_ERROR_NOT_REGULAR) return false;
+    show_message("\"%s\" is not a regular file", name);
+    return true;
 }
 
 long write_lines(int fd, Mark from, Mark to) {

@@ -59,6 +59,9 @@ int  begin_text_write(TextWriter& w, const char* name, bool append);
 bool finish_text_write(TextWriter& w, const char* name);
 // Gives up a write that failed half-way.
 void abandon_text_write(TextWriter& w);
+// After an open of name failed: when name was turned away for not being a regular file, says
+// so and returns true; otherwise false, and the caller gives its own message.
+bool report_not_regular(const char* name);
 
 // Start a new temp file for `name` (null or empty: an unnamed, empty text); returns 0.
 // The previous text must have been abandoned.
