@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "extern/extern.h"
 #include "options/options.h"
@@ -179,16 +178,8 @@ void cmd_make(Mark, Mark, int code, int bang, char* argument) {
         show_message("\"%s\" not saved yet", orig_name);
         return;
     }
-    // The current file's name (the default of cc) comes from outside: it goes to the shell
-    // quoted, so that blanks or ";" in it cannot change the command.
-    std::string quoted;
-    const char* tail = argument;
-    if (orig_name[0] != '\0' && std::strcmp(argument, orig_name) == 0) {
-        quoted = shell_quoted(argument);
-        tail = quoted.c_str();
-    }
     char command[SCRATCH_SIZE];
-    std::snprintf(command, sizeof command, "%s %s", code == CODE_CC ? opt_cc : opt_make, tail);
+    std::snprintf(command, sizeof command, "%s %s", code == CODE_CC ? opt_cc : opt_make, argument);
     put_text(command);
     out_char('\n');
 

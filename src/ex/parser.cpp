@@ -73,9 +73,10 @@ bool expand_file_argument(const ExCommand& entry, char* argument, bool external,
     // The argument of "!", make and cc is a shell command line too.
     const bool shell = external || entry.code == CODE_BANG || entry.code == CODE_MAKE || entry.code == CODE_CC;
     if (*argument == '\0') {
-        // cc quotes its default name itself.
-        if (!(entry.flags & EXF_NO_DEFAULT_FILE)) {
-            append_text(out, used, shell ? orig_name : name_in_list(orig_name).c_str());
+        // The default name (cc's) comes from outside: in a shell command line it is quoted,
+        // so that blanks or ";" in it cannot change the command.
+        if (!(entry.flags & EXF_NO_DEFAULT_FILE) && orig_name[0]) {
+            append_text(out, used, (shell ? shell_quoted(orig_name) : name_in_list(orig_name)).c_str());
         }
         return true;
     }
