@@ -119,8 +119,6 @@ std::string shell_word_at(const char* line, const char* name) {
 }
 
 int create_temp_file(const char* template_name, char* name, int size, bool text) {
-    const char* dir = opt_directory;
-    const char* separator = dir[0] == '\0' || ends_in_separator(dir) ? "" : "/";
     std::string base = template_name;
     std::size_t xs = base.find("XXXXXX");
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -133,8 +131,7 @@ int create_temp_file(const char* template_name, char* name, int size, bool text)
                 value /= 36;
             }
         }
-        int n = std::snprintf(name, size, "%s%s%s", dir, separator, unique.c_str());
-        if (n < 0 || n >= size) break;
+        if (size <= 0 || !path_join(name, static_cast<std::size_t>(size), opt_directory, unique.c_str())) break;
         int fd = file_create_exclusive(name, text);
         if (fd >= 0) return fd;
         if (fd != FILE_NAME_TAKEN) break;  // not a name clash: the directory is unusable

@@ -90,8 +90,7 @@ void run_startup_scripts(char* program_path) {
     } else {
         const char* home = home_directory(program_path);
         if (home != nullptr && home[0] != '\0') {
-            std::snprintf(scratch_block, sizeof scratch_block, "%s%s%s", home,
-                          ends_in_separator(home) ? "" : "/", "morak.rc");
+            path_join(scratch_block, sizeof scratch_block, home, "morak.rc");
             run_script(scratch_block);
         }
     }

@@ -102,7 +102,7 @@ int  dup2_handle(int from, int to);
 constexpr char PATH_SEPARATOR = '/';
 constexpr int  PATH_SIZE = 4096;                              // bytes of the longest path, with its NUL
 bool ends_in_separator(const char* name);                     // ends in ':', '/' or '\'
-void path_join(char* out, std::size_t size, const char* dir, const char* name);
+bool path_join(char* out, std::size_t size, const char* dir, const char* name);  // false: cut short
 bool is_absolute_path(const char* name);                      // '/', '\', or ':' as second char
 
 // ---- Replacing a file ----------------------------------------------------------------------

@@ -571,12 +571,11 @@ bool ends_in_separator(const char* name) {
     return last == ':' || last == '/' || last == '\\';
 }
 
-void path_join(char* out, std::size_t size, const char* dir, const char* name) {
-    if (size == 0) return;
-    if (dir[0] == '\0' || ends_in_separator(dir))
-        std::snprintf(out, size, "%s%s", dir, name);
-    else
-        std::snprintf(out, size, "%s%c%s", dir, PATH_SEPARATOR, name);
+bool path_join(char* out, std::size_t size, const char* dir, const char* name) {
+    if (size == 0) return false;
+    int n = dir[0] == '\0' || ends_in_separator(dir) ? std::snprintf(out, size, "%s%s", dir, name)
+                                                      : std::snprintf(out, size, "%s%c%s", dir, PATH_SEPARATOR, name);
+    return n >= 0 && static_cast<std::size_t>(n) < size;
 }
 
 bool is_absolute_path(const char* name) {
