@@ -86,6 +86,19 @@ int remove_bytes(char* p, int from, int to, int used) {
 const char* known_from;
 const char* deleted_at;
 
+// Appends the `used` bytes of text of cache entry `from` to entry `into`, which holds
+// `into_used` bytes and then `lines` lines (-1: count them), and empties `from`, whose block
+// leaves the text.
+void join_blocks(int into, int into_used, int from, int used, int lines) {
+    char* q = block_cache[into].data;
+    char* p = block_cache[from].data;
+    std::memcpy(q + into_used, p, static_cast<std::size_t>(used));
+    std::memset(q + into_used + used, 0, static_cast<std::size_t>(BLOCK_SIZE - into_used - used));
+    block_recount(into, lines, into_used + used);
+    std::memset(p, 0, static_cast<std::size_t>(used));
+    block_recount(from, 0, 0);
+}
+
 // A block that a deletion shrank below a half or a quarter of its room moves its text to the
 // end of the block before it, when that one is cached and has room: a deletion that walks
 // down the text then leaves a few full blocks to write rather than many sparse ones.
@@ -101,11 +114,8 @@ void merge_into_previous(int b, int entry, int before, int used, int lines) {
     int prev_used = text_length(q);
     if (prev_used + used >= BLOCK_TEXT) return;
     char* p = block_cache[entry].data;
-    std::memcpy(q + prev_used, p, static_cast<std::size_t>(used));
     if (deleted_at != nullptr) deleted_at = q + prev_used + (deleted_at - p);
-    block_recount(prev, line_index[b - 1] - line_index[b - 2] + lines, prev_used + used);
-    std::memset(p, 0, static_cast<std::size_t>(used));
-    block_recount(entry, 0, 0);
+    join_blocks(prev, prev_used, entry, used, line_index[b - 1] - line_index[b - 2] + lines);
 }
 
 // The block text past the deletion: from, to canonical, in different blocks or the same.
@@ -276,12 +286,8 @@ void add_merge(int b, int entry, std::size_t out) {
         int next_entry = most_recent;
         std::size_t next_used = strnlen(next, BLOCK_SIZE);
         if (next_used + out < BLOCK_TEXT) {
-            std::memcpy(p + out, next, next_used);
-            out += next_used;
-            std::memset(p + out, 0, BLOCK_SIZE - out);
-            block_recount(entry, -1, static_cast<int>(out));
-            std::memset(next, 0, BLOCK_SIZE);
-            block_recount(next_entry, 0, 0);
+            join_blocks(entry, static_cast<int>(out), next_entry, static_cast<int>(next_used), -1);
+            return;
         }
     }
     std::memset(p + out, 0, BLOCK_SIZE - out);
