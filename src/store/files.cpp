@@ -664,19 +664,16 @@ long write_lines(int fd, Mark from, Mark to) {
     std::int32_t first = mark_line(from), last = mark_line(to);
     if (first < 1) first = 1;
     if (last > line_count) last = line_count;
-    char line[BLOCK_SIZE + 1];
-    for (std::int32_t n = first; n <= last; ++n) {
-        // A line and its newline fit a block; the bound only keeps the copy in the buffer.
-        const char* source = fetch_line(n);
-        std::size_t size = std::strlen(source);
-        if (size > BLOCK_SIZE - 1) size = BLOCK_SIZE - 1;
-        std::memcpy(line, source, size);
-        line[size] = '\n';
-        int length = static_cast<int>(size) + 1;
-        if (file_write(fd, line, length) != length) {
-            show_message("Write failed");
-            return -1;
-        }
+    // Through file_buffer, as save_file writes: a call for many lines, not for each.
+    buffer_used = 0;
+    bool ok = true;
+    for (std::int32_t n = first; ok && n <= last; ++n) {
+        const char* line = fetch_line(n);
+        ok = buffered_write(fd, line, std::strlen(line)) && buffered_write(fd, "\n", 1);
+    }
+    if (!ok || !buffered_write(fd, nullptr, 0)) {
+        show_message("Write failed");
+        return -1;
     }
     return last >= first ? last - first + 1 : 0;
 }
