@@ -108,9 +108,6 @@ void cut_text(Mark from, Mark to) {
         empty_buffer(numbered(8));
         numbered_first = (numbered_first + 8) % 9;
         buffer = &numbered(0);
-        std::vector<std::uint16_t> list = std::move(buffer->blocks);
-        *buffer = CutBuffer{};
-        buffer->blocks = std::move(list);
     } else if ((cut_name >= 'a' && cut_name <= 'z') || cut_name == '.') {
         buffer = buffer_for(cut_name);
         empty_buffer(*buffer);
