@@ -11,7 +11,6 @@
 #include "store/chars.h"
 #include "store/files.h"
 #include "store/modify.h"
-#include "store/preserve.h"
 #include "store/undo.h"
 #include "term/term.h"
 
@@ -309,14 +308,7 @@ void learn_key(int key) {
         if (buffer != nullptr && temp_fd >= 0) {
             empty_buffer(*buffer);
             std::memset(learn_keys + learn_length, 0, sizeof learn_keys - learn_length);
-            std::int32_t offset = block_alloc();
-            if (offset < 0 || offset / BLOCK_SIZE > 0xFFFF ||
-                file_write_at(temp_fd, learn_keys, BLOCK_SIZE, offset) != BLOCK_SIZE) {
-                show_message("Trouble writing to tmp file");
-                preserve_and_exit(0);
-            }
-            temp_written = true;
-            buffer->blocks.assign(1, static_cast<std::uint16_t>(offset / BLOCK_SIZE));
+            buffer->blocks.assign(1, block_write_new(learn_keys));
             buffer->nblocks = 1;
             buffer->start = 0;
             buffer->end = static_cast<std::uint16_t>(learn_length);

@@ -230,6 +230,17 @@ bool read_ahead(int logical, unsigned number, char* data) {
 // A file block for a write: false when the file has grown past what the map can name.
 bool usable(std::int32_t offset) { return offset >= 0 && offset / BLOCK_SIZE <= 0xFFFF; }
 
+// The file block for a write from block_alloc; one past 16 bits cannot be recorded in the
+// map, and the file is unusable then.
+std::uint16_t fresh_block() {
+    std::int32_t offset = block_alloc();
+    if (!usable(offset)) {
+        show_message("Trouble writing to tmp file");
+        preserve_and_exit(0);
+    }
+    return static_cast<std::uint16_t>(offset / BLOCK_SIZE);
+}
+
 void touch(int entry) {
     second_recent = most_recent;
     most_recent = entry;
@@ -334,15 +345,20 @@ void block_flush(int entry) {
     if (e.logical == 0) return;
     if (block_map[e.logical] != 0 && !e.dirty) return;
 
-    std::int32_t offset = block_alloc();
-    // A block number past 16 bits cannot be recorded in the map: the file is unusable.
-    if (!usable(offset)) {
+    std::uint16_t number = fresh_block();
+    add_pending(number, e.data);
+    e.dirty = 0;
+    block_map[e.logical] = number;
+}
+
+std::uint16_t block_write_new(const char* data) {
+    std::uint16_t number = fresh_block();
+    if (file_write_at(temp_fd, data, BLOCK_SIZE, static_cast<long>(number) * BLOCK_SIZE) != BLOCK_SIZE) {
         show_message("Trouble writing to tmp file");
         preserve_and_exit(0);
     }
-    add_pending(static_cast<unsigned>(offset / BLOCK_SIZE), e.data);
-    e.dirty = 0;
-    block_map[e.logical] = static_cast<std::uint16_t>(offset / BLOCK_SIZE);
+    temp_written = true;
+    return number;
 }
 
 void block_recount(int entry, int lines, int used) {

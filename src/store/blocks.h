@@ -53,6 +53,9 @@ char* block_insert(int logical);
 void  block_sync();
 // Byte offset in the temp file where the next block may be written.
 std::int32_t block_alloc();
+// Write 2048 bytes to a fresh file block at once and return its number; a failed write ends
+// in preserve_and_exit.
+std::uint16_t block_write_new(const char* data);
 // Rebuild free_map: a file block is free unless the current map, the previous header or a
 // cut buffer names it.
 void  garbage();
