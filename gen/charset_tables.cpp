@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
@@ -35,23 +37,13 @@ int convert(iconv_t cd, const std::string& in, char* out, std::size_t room) {
     return static_cast<int>(to - out);
 }
 
-std::string utf8(std::uint32_t cp) {
-    std::string s;
-    if (cp < 0x80) return s += static_cast<char>(cp);
-    static const unsigned char lead[] = {0, 0xC0, 0xE0, 0xF0};
-    int more = cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
-    s += static_cast<char>(lead[more] | (cp >> (6 * more)));
-    while (more--) s += static_cast<char>(0x80 | ((cp >> (6 * more)) & 0x3F));
-    return s;
-}
-
 // The code point of iconv's UTF-8 output when it is exactly one character of the first
 // plane, else 0.
 std::uint32_t one_code_point(const char* out, int k) {
     std::uint32_t cp = 0;
     if (k == 2) cp = (out[0] & 0x1Fu) << 6 | (out[1] & 0x3Fu);
     else if (k == 3) cp = (out[0] & 0x0Fu) << 12 | (out[1] & 0x3Fu) << 6 | (out[2] & 0x3Fu);
-    return utf8(cp) == std::string(out, static_cast<std::size_t>(k)) ? cp : 0;
+    return morak::utf8_string(cp) == std::string(out, static_cast<std::size_t>(k)) ? cp : 0;
 }
 
 void write_page(std::FILE* f, const Page& page) {
@@ -86,7 +78,7 @@ void write_page(std::FILE* f, const Page& page) {
     }
     for (std::uint32_t cp = 0; known && cp < 0x110000; ++cp) {
         if (cp == 0xD800) cp = 0xE000;
-        int k = convert(from_utf8, utf8(cp), out, sizeof out);
+        int k = convert(from_utf8, morak::utf8_string(cp), out, sizeof out);
         if (cp < 0x80) {
             if (k != 1 || out[0] != static_cast<char>(cp)) fail(name + ": ASCII is not itself");
         } else if (k == 0) {

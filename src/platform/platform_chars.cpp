@@ -1,6 +1,7 @@
 // The C library's character services (the locale's character set, the width and case of a
 // Unicode character) and conversions between UTF-8 and the code pages the editor knows.
 #include "platform/platform.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -116,20 +117,6 @@ std::int32_t utf8_char(const unsigned char* in, int count, int& i) {
     return cp;
 }
 
-// Code point cp in UTF-8 (cp is a character of a code page: below U+10000).
-int utf8_form(std::int32_t cp, char* bytes) {
-    if (cp < 0x80) return bytes[0] = static_cast<char>(cp), 1;
-    if (cp < 0x800) {
-        bytes[0] = static_cast<char>(0xC0 | cp >> 6);
-        bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    bytes[0] = static_cast<char>(0xE0 | cp >> 12);
-    bytes[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-}
-
 // Code point cp in the page: the count of its bytes (0 for one the page drops), or -1 when
 // the page has no form for it.
 int page_form(const CodePage& page, std::int32_t cp, char* bytes) {
@@ -200,11 +187,11 @@ int convert_charset(CharsetConversion which, const char* in, int count, char* ou
     for (int i = 0; i < count;) {
         // Every character needs room for a byte, even one that converts to none.
         if (written == room) return -1;
-        char bytes[4];
+        char bytes[UTF8_MAX_BYTES];
         int n;
         if (conversions[which].to_utf8) {
             std::int32_t cp = page_char(page, from, count, i);
-            n = cp < 0 ? -1 : utf8_form(cp, bytes);
+            n = cp < 0 ? -1 : utf8_encode(static_cast<std::uint32_t>(cp), bytes);
         } else {
             std::int32_t cp = utf8_char(from, count, i);
             n = cp < 0 ? -1 : page_form(page, cp, bytes);

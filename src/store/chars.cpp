@@ -8,6 +8,7 @@
 
 #include "options/options.h"
 #include "platform/platform.h"
+#include "platform/utf8.h"
 #include "store/lines.h"
 #include "term/term.h"
 
@@ -55,29 +56,6 @@ std::uint32_t decode(const char* text, int i, int n) {
     std::uint32_t cp = byte_at(text, i) & lead_mask[n];
     for (int k = 1; k < n; ++k) cp = cp << 6 | (byte_at(text, i + k) & 0x3F);
     return cp;
-}
-
-int encode(std::uint32_t cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | cp >> 6);
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | cp >> 12);
-        out[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | cp >> 18);
-    out[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
 }
 
 // Columns of a code point (-1: not printable), the Basic Multilingual Plane cached.
@@ -385,7 +363,7 @@ int change_case_at(const char* text, int length, int i, CaseChange how, char* ou
         std::uint32_t changed = how == CASE_UPPER ? unicode_upper(cp)
                               : how == CASE_LOWER ? lower
                               : lower != cp ? lower : unicode_upper(cp);
-        k = encode(changed, out);
+        k = utf8_encode(changed, out);
     }
     std::memcpy(out + k, text + i + s, static_cast<std::size_t>(n - s));
     return k + n - s;

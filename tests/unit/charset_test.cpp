@@ -2,6 +2,7 @@
 // iconv gives (these tests link it dynamically, where it works) for every character both
 // ways, for malformed input and for mixed text, and keep the conversion's contract.
 #include "platform/platform.h"
+#include "platform/utf8.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -69,16 +70,6 @@ private:
            << bytes(got, k_got);
 }
 
-std::string utf8(std::uint32_t cp) {  // surrogates too: they must be refused
-    std::string s;
-    if (cp < 0x80) return s += static_cast<char>(cp);
-    static const unsigned char lead[] = {0, 0xC0, 0xE0, 0xF0};
-    int more = cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
-    s += static_cast<char>(lead[more] | (cp >> (6 * more)));
-    while (more--) s += static_cast<char>(0x80 | ((cp >> (6 * more)) & 0x3F));
-    return s;
-}
-
 // A code page both ways; its tests are skipped where this machine's iconv lacks it.
 struct Page {
     Direction to_utf8, from_utf8;
@@ -107,7 +98,7 @@ TEST_P(ConvertCharset, EveryByteAndPairAsIconv) {
 }
 
 TEST_P(ConvertCharset, EveryCodePointAndMalformedUtf8AsIconv) {
-    for (std::uint32_t cp = 0; cp < 0x110000; ++cp) ASSERT_TRUE(same(back, page.from_utf8, utf8(cp)));
+    for (std::uint32_t cp = 0; cp < 0x110000; ++cp) ASSERT_TRUE(same(back, page.from_utf8, utf8_string(cp)));
     for (const char* in : {"\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF",
                            "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
                            "\xF8\x88\x80\x80\x80", "\xFE", "\xFF", "\xC2", "\xE2\x96", "\xF0\x9F\x98",
