@@ -202,31 +202,15 @@ int con_cursor_column() { return cursor_column; }
 
 namespace {
 
-// What the console writes, the escape-sequence driver's tracker cannot follow.
+// The escape-sequence driver's tracker needs no word of what the console writes:
+// choose_screen_driver makes it forget all it knew when the drivers change.
 void write_char(int c) {
-    forget_terminal_state();
     con_put_char(c);
     if (c == '\n') con_put_char('\r');
 }
 
 void write_text(const char* text) {
-    forget_terminal_state();
     for (const char* p = text; *p; ++p) con_put_char(static_cast<unsigned char>(*p));
-}
-
-void write_cell(const char* bytes, int count, int width) {
-    forget_terminal_state();
-    con_put_cell(bytes, count, width);
-}
-
-void go_to(int column, int row) {
-    forget_terminal_state();
-    con_goto(column, row);
-}
-
-void erase_eol() {
-    forget_terminal_state();
-    con_erase_eol();
 }
 
 // The console has no insert mode: the characters are written over the cell.
@@ -259,10 +243,10 @@ const ScreenDriver console_driver = {
 //   operation             console form
     .put_char           = write_char,
     .put_text           = write_text,
-    .put_cell           = write_cell,
+    .put_cell           = con_put_cell,
     .flush              = con_flush,
-    .move               = go_to,
-    .clear_eol          = erase_eol,
+    .move               = con_goto,
+    .clear_eol          = con_erase_eol,
     .insert_chars       = write_chars,
     .insert_line        = con_insert_row,
     .delete_line        = con_delete_row,
