@@ -191,6 +191,24 @@ void shift_rows(int from, int to, bool down) {
     }
 }
 
+// Text of width columns (at least one) was written at the known cursor position, within
+// its row: the row is not blank up to there and the cursor moved on.
+void advance(int width) {
+    int& blank = blank_from(shown.row);
+    blank = std::max(blank, shown.column + width);
+    shown.column += width;
+    if (shown.column < screen_cols) return;
+    // Wrapped, or waiting at the margin; in the last row the screen may have scrolled.
+    if (shown.row == screen_rows - 1) forget_everything();
+    else forget_position();
+}
+
+// Something was written on the cursor's row whose columns are not followed here.
+void row_unknown() {
+    blank_from(shown.row) = screen_cols;
+    forget_position();
+}
+
 // The effect of one byte of text or control sent through out_char or out_text.
 void track(unsigned char b) {
     if (!tracking()) return;
@@ -216,22 +234,10 @@ void track(unsigned char b) {
             break;
     }
     // A sequence from outside this file, or text on a row that is not known.
-    if (b < 0x20 || b == 0x7F || !known) {
-        forget_everything();
-        return;
-    }
-    int& blank = blank_from(shown.row);
-    if (b > 0x7E) {
-        // How many columns the bytes of other characters take is not followed here.
-        blank = screen_cols;
-        forget_position();
-        return;
-    }
-    blank = std::max(blank, shown.column + 1);
-    if (++shown.column < screen_cols) return;
-    // Wrapped, or waiting at the margin; in the last row the screen may have scrolled.
-    if (shown.row == screen_rows - 1) forget_everything();
-    else forget_position();
+    if (b < 0x20 || b == 0x7F || !known) forget_everything();
+    // How many columns the bytes of other characters take is not followed here.
+    else if (b > 0x7E) row_unknown();
+    else advance(1);
 }
 
 // The effect of one character of `width` columns sent through out_cell: combining marks
@@ -239,22 +245,9 @@ void track(unsigned char b) {
 // next row, where the terminal puts it.
 void track_cell(int width) {
     if (!tracking()) return;
-    if (!position_known()) {
-        forget_everything();
-        return;
-    }
-    int& blank = blank_from(shown.row);
-    if (width == 0) return;
-    if (shown.column + width > screen_cols) {
-        blank = screen_cols;
-        forget_position();
-        return;
-    }
-    blank = std::max(blank, shown.column + width);
-    shown.column += width;
-    if (shown.column < screen_cols) return;
-    if (shown.row == screen_rows - 1) forget_everything();
-    else forget_position();
+    if (!position_known()) forget_everything();
+    else if (shown.column + width > screen_cols) row_unknown();
+    else if (width > 0) advance(width);
 }
 
 // Capability strings go out untracked: their senders know their effect.
