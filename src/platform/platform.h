@@ -205,6 +205,8 @@ struct MouseReport {
 const MouseReport& console_mouse_report();
 
 // ---- PC keyboard decoding (pure, so that it can be tested without a terminal) --------------
+// The PC scan codes of F1 plain, with Shift, with Ctrl and with Alt; F2 ... F10 follow each.
+constexpr unsigned char SCAN_F1 = 0x3B, SCAN_SHIFT_F1 = 0x54, SCAN_CTRL_F1 = 0x5E, SCAN_ALT_F1 = 0x68;
 // Decodes the key at the front of bytes[0..count): stores 1 or 2 bytes in out (a byte, or '#'
 // and a PC scan code), sets *produced and returns the number of input bytes used. Returns 0
 // when the bytes are the start of a longer sequence and more may come (never when final).

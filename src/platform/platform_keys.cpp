@@ -44,10 +44,10 @@ constexpr CursorScan cursor_scans[] = {
 unsigned char scan_code(int key, int mods) {
     if (key >= K_F1) {
         int n = key - K_F1;
-        if (mods & MOD_CTRL) return static_cast<unsigned char>(0x5E + n);
-        if (mods & MOD_ALT) return static_cast<unsigned char>(0x68 + n);
-        if (mods & MOD_SHIFT) return static_cast<unsigned char>(0x54 + n);
-        return static_cast<unsigned char>(0x3B + n);
+        if (mods & MOD_CTRL) return static_cast<unsigned char>(SCAN_CTRL_F1 + n);
+        if (mods & MOD_ALT) return static_cast<unsigned char>(SCAN_ALT_F1 + n);
+        if (mods & MOD_SHIFT) return static_cast<unsigned char>(SCAN_SHIFT_F1 + n);
+        return static_cast<unsigned char>(SCAN_F1 + n);
     }
     for (const CursorScan& c : cursor_scans)
         if (c.key == key) return (mods & MOD_CTRL) && c.ctrl ? c.ctrl : c.plain;

@@ -27,7 +27,7 @@ struct StringCap {
     const char* source;   // name asked of the database
     bool        key;      // a key string, written as the keyboard layer delivers it
 };
-// In the order term_setup reads them.
+// In the order term_setup reads them, each code once.
 constexpr StringCap string_caps[] = {
 //   code  source key
     {"up", "up", false},
@@ -88,13 +88,12 @@ constexpr const char* flag_caps[] = {"am", "xn", "pt"};
 
 constexpr int FUNCTION_KEY_COUNT = 63;   // F1 ... F63 in the database
 
-// The PC scan codes of F1 ... F10 in each family the description names: plain, shifted, with
-// Ctrl, with Alt.
+// The function-key families the description names: plain, shifted, with Ctrl, with Alt.
 struct KeyFamily {
     char          letter;   // first byte of the description code
     unsigned char first;    // scan code of F1
 };
-constexpr KeyFamily key_families[] = {{'k', 0x3B}, {'s', 0x54}, {'c', 0x5E}, {'a', 0x68}};
+constexpr KeyFamily key_families[] = {{'k', SCAN_F1}, {'s', SCAN_SHIFT_F1}, {'c', SCAN_CTRL_F1}, {'a', SCAN_ALT_F1}};
 
 bool written(const char* code) {
     for (int i = 0; i + 3 < description_length; ++i)
@@ -225,7 +224,7 @@ const char* terminfo_description(const char* name) {
     }
     for (const StringCap& c : string_caps) {
         char value[VALUE_SIZE];
-        if (!written(c.code) && string_value(c.source, c.key, value)) add_string(c.code, value);
+        if (string_value(c.source, c.key, value)) add_string(c.code, value);
     }
     add_function_keys();
     return description;
