@@ -103,17 +103,10 @@ std::int32_t page_char(const CodePage& page, const unsigned char* in, int count,
 // The code point of the UTF-8 character at in[i], moving i past it; -1 when it is malformed
 // (overlong, a surrogate, above U+10FFFF) or cut short.
 std::int32_t utf8_char(const unsigned char* in, int count, int& i) {
-    unsigned b = in[i++];
-    if (b < 0x80) return static_cast<std::int32_t>(b);
-    int more = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
-    if (!more || count - i < more) return -1;
-    std::int32_t cp = static_cast<std::int32_t>(b & (0x3Fu >> more));
-    for (int k = 0; k < more; ++k, ++i) {
-        if ((in[i] & 0xC0) != 0x80) return -1;
-        cp = cp << 6 | (in[i] & 0x3F);
-    }
-    static const std::int32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < least[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    int n = utf8_sequence_length(in + i, count - i);
+    if (n == 0) return -1;
+    std::int32_t cp = static_cast<std::int32_t>(utf8_code_point(in + i, n));
+    i += n;
     return cp;
 }
 

@@ -23,39 +23,13 @@ const char     REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD, the visible form of a
 
 Byte byte_at(const char* text, int i) { return static_cast<Byte>(text[i]); }
 
-// Bytes of a UTF-8 character that begins with this byte, by the byte alone; 1 for a byte
-// that begins none.
-int utf8_lead_length(Byte c) {
-    if (c >= 0xC2 && c <= 0xDF) return 2;
-    if (c >= 0xE0 && c <= 0xEF) return 3;
-    if (c >= 0xF0 && c <= 0xF4) return 4;
-    return 1;
-}
-
-// Length of the well-formed UTF-8 sequence at i (i < length), 0 when byte i begins none:
-// no overlong forms, no surrogates, nothing above U+10FFFF.
+// Length of the well-formed UTF-8 sequence at i (i < length), 0 when byte i begins none.
 int seq_len(const char* text, int length, int i) {
-    Byte c = byte_at(text, i);
-    if (c < 0x80) return 1;
-    int n = utf8_lead_length(c);
-    if (n == 1 || i + n > length) return 0;
-    Byte low = 0x80, high = 0xBF;
-    if (c == 0xE0) low = 0xA0;
-    else if (c == 0xED) high = 0x9F;
-    else if (c == 0xF0) low = 0x90;
-    else if (c == 0xF4) high = 0x8F;
-    Byte second = byte_at(text, i + 1);
-    if (second < low || second > high) return 0;
-    for (int k = 2; k < n; ++k)
-        if ((byte_at(text, i + k) & 0xC0) != 0x80) return 0;
-    return n;
+    return utf8_sequence_length(reinterpret_cast<const Byte*>(text) + i, length - i);
 }
 
 std::uint32_t decode(const char* text, int i, int n) {
-    static const Byte lead_mask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    std::uint32_t cp = byte_at(text, i) & lead_mask[n];
-    for (int k = 1; k < n; ++k) cp = cp << 6 | (byte_at(text, i + k) & 0x3F);
-    return cp;
+    return utf8_code_point(reinterpret_cast<const Byte*>(text) + i, n);
 }
 
 // Columns of a code point (-1: not printable), the Basic Multilingual Plane cached.
