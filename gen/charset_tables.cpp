@@ -40,10 +40,9 @@ int convert(iconv_t cd, const std::string& in, char* out, std::size_t room) {
 // The code point of iconv's UTF-8 output when it is exactly one character of the first
 // plane, else 0.
 std::uint32_t one_code_point(const char* out, int k) {
-    std::uint32_t cp = 0;
-    if (k == 2) cp = (out[0] & 0x1Fu) << 6 | (out[1] & 0x3Fu);
-    else if (k == 3) cp = (out[0] & 0x0Fu) << 12 | (out[1] & 0x3Fu) << 6 | (out[2] & 0x3Fu);
-    return morak::utf8_string(cp) == std::string(out, static_cast<std::size_t>(k)) ? cp : 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(out);
+    if (k < 2 || k > 3 || morak::utf8_sequence_length(bytes, k) != k) return 0;
+    return morak::utf8_code_point(bytes, k);
 }
 
 void write_page(std::FILE* f, const Page& page) {
